@@ -1,0 +1,18 @@
+#pragma once
+// The Windows calls the binding and the missing-entry warning make, held as
+// plain function pointers so tests can script them. Only load time and the
+// empty-slot path read this; the forwarding path never does.
+
+#include <windows.h>
+
+struct BindingPlatform {
+    UINT(WINAPI* getWindowsDirectory)(LPSTR buffer, UINT size);
+    UINT(WINAPI* getSystemDirectory)(LPSTR buffer, UINT size);
+    HMODULE(WINAPI* loadLibrary)(LPCSTR path);
+    FARPROC(WINAPI* getProcAddress)(HMODULE module, LPCSTR name);
+    BOOL(WINAPI* freeLibrary)(HMODULE module);
+    int(WINAPI* messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+};
+
+// Bound to the real API at load; tests may replace the pointers.
+extern BindingPlatform bindingPlatform;

@@ -1,0 +1,40 @@
+#pragma once
+// The fixed list of the Glide 2.x entries this module exports and resolves.
+
+#include <cstdint>
+
+enum class ResultKind : std::uint8_t { Void, Word, HalfWord, Float };
+
+// How our own export of a row reaches the runtime.
+enum class Handling : std::uint8_t {
+    Guarded,              // test the slot, warn when empty
+    GuardedByteSecondArg, // as Guarded; the second argument is a byte
+    Unguarded,            // jump to the slot, no test
+    Windowed,             // handled by the windowed output
+};
+
+struct GlideEntry {
+    int position;               // 1..124, resolve order
+    const char* functionName;   // "grDrawLine"
+    const char* decoratedName;  // "_grDrawLine@8": export name and lookup key
+    int argumentBytes;          // 4 per argument word
+    ResultKind resultKind;
+    Handling handling;
+    const char* loadFailureText;   // shown when the runtime lacks the entry
+    const char* missingEntryText;  // shown when a guarded slot is empty; null otherwise
+};
+
+constexpr int kEntryCount = 124;
+
+using EntryList = GlideEntry[kEntryCount];
+extern const EntryList kEntryList;
+
+// Zero-based index of each entry in the list and the driver table,
+// e.g. EntryIndex::grDrawLine == 0.
+namespace EntryIndex {
+enum : int {
+#define GLIDE_ENTRY(position, name, bytes, kind, handling) name = (position) - 1,
+#include "entry_list.inc"
+#undef GLIDE_ENTRY
+};
+}

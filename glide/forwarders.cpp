@@ -1,0 +1,62 @@
+#include "forwarders.h"
+
+#include "binding_platform.h"
+#include "driver_binding.h"
+
+const char kMissingEntryCaption[] = "Error in velvanta";
+
+// Thunks enter here with whatever stack alignment the application had.
+extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int index)
+{
+    bindingPlatform.messageBox(nullptr, kEntryList[index].missingEntryText, kMissingEntryCaption,
+                               kMissingEntryStyle);
+}
+
+// Every thunk is a stdcall function named by its decorated name (the extra
+// leading underscore is the C symbol prefix). With the slot filled it jumps
+// straight into the runtime: the caller's argument words and return address
+// stay where they are, and the runtime's own "ret N" returns to the caller.
+// With the slot empty it warns, then returns the row's zero and pops the
+// arguments itself.
+#define THUNK_SYMBOL(name, bytes) "__" #name "@" #bytes
+#define SLOT_OPERAND(position) "_driverBinding+(" #position "-1)*4"
+
+#define ZERO_RESULT_Void ""
+#define ZERO_RESULT_Word "    xorl %eax, %eax\n"
+#define ZERO_RESULT_HalfWord "    xorl %eax, %eax\n"
+#define ZERO_RESULT_Float "    fldz\n"
+
+#define THUNK_HEADER(name, bytes)                     \
+    "    .globl " THUNK_SYMBOL(name, bytes) "\n"       \
+    "    .def " THUNK_SYMBOL(name, bytes) "; .scl 2; .type 32; .endef\n" \
+    "    .p2align 4\n" THUNK_SYMBOL(name, bytes) ":\n"
+
+#define GUARDED_BODY(position, bytes, kind)           \
+    "    movl " SLOT_OPERAND(position) ", %eax\n"      \
+    "    testl %eax, %eax\n"                          \
+    "    jz 1f\n"                                     \
+    "    jmp *%eax\n"                                 \
+    "1:  pushl $(" #position "-1)\n"                  \
+    "    call _reportMissingEntry\n"                  \
+    "    addl $4, %esp\n" ZERO_RESULT_##kind           \
+    "    ret $" #bytes "\n"
+
+#define THUNK_Guarded(position, name, bytes, kind) \
+    THUNK_HEADER(name, bytes) GUARDED_BODY(position, bytes, kind)
+
+// The byte parameter: only its low 8 bits mean anything, so the word is
+// narrowed in place (a stdcall callee owns its argument words).
+#define THUNK_GuardedByteSecondArg(position, name, bytes, kind) \
+    THUNK_HEADER(name, bytes) "    andl $0xff, 8(%esp)\n" GUARDED_BODY(position, bytes, kind)
+
+// The binding fills every slot before the module can be called.
+#define THUNK_Unguarded(position, name, bytes, kind) \
+    THUNK_HEADER(name, bytes) "    jmp *" SLOT_OPERAND(position) "\n"
+
+#define THUNK_Windowed(position, name, bytes, kind) ""
+
+asm("    .text\n"
+#define GLIDE_ENTRY(position, name, bytes, kind, handling) THUNK_##handling(position, name, bytes, kind)
+#include "entry_list.inc"
+#undef GLIDE_ENTRY
+);

@@ -1,0 +1,199 @@
+#include "board.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "entry_table.h"
+#include "standin_control.h"
+
+namespace {
+
+constexpr std::uint32_t kFrontBuffer = 0;
+constexpr std::uint32_t kBackBuffer = 1;
+
+struct Board {
+    bool open;
+    int width;
+    int height;
+    std::uint16_t* buffers[2];
+    std::uint32_t drawBuffer;
+    // What tests scripted.
+    int scriptedWidth;
+    int scriptedHeight;
+    std::uint32_t openResult;
+    int boundsViolations;
+};
+
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 1, 0};
+
+struct Resolution {
+    int width;
+    int height;
+};
+
+// Glide 2.x GrScreenResolution_t codes 0..15.
+constexpr Resolution kResolutions[] = {
+    {320, 200}, {320, 240}, {400, 256}, {512, 384},  {640, 200},   {640, 350},   {640, 400}, {640, 480},
+    {800, 600}, {960, 720}, {856, 480}, {512, 256}, {1024, 768}, {1280, 1024}, {1600, 1200}, {400, 300},
+};
+
+void freeBuffers()
+{
+    for (std::uint16_t*& buffer : board.buffers) {
+        std::free(buffer);
+        buffer = nullptr;
+    }
+    board.open = false;
+}
+
+std::uint32_t openScreen(const std::uint32_t* words)
+{
+    if (board.openResult == 0) {
+        return 0;
+    }
+    int width = board.scriptedWidth;
+    int height = board.scriptedHeight;
+    if (width <= 0 || height <= 0) {
+        if (!resolutionSize(words[1], &width, &height)) {
+            return 0;
+        }
+    }
+    freeBuffers();
+    std::size_t bytes = static_cast<std::size_t>(width) * height * sizeof(std::uint16_t);
+    for (std::uint16_t*& buffer : board.buffers) {
+        buffer = static_cast<std::uint16_t*>(std::calloc(1, bytes));
+    }
+    board.width = width;
+    board.height = height;
+    board.drawBuffer = kBackBuffer;
+    board.open = true;
+    return board.openResult;
+}
+
+// True when [start, start + length) lies in one committed region.
+bool isCommittedMemory(const void* start, std::size_t length)
+{
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(start, &info, sizeof info) == 0 || info.State != MEM_COMMIT) {
+        return false;
+    }
+    auto regionEnd = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+    return static_cast<const char*>(start) + length <= regionEnd;
+}
+
+// grLfbReadRegion(buffer, x, y, width, height, stride, destination)
+std::uint32_t readRegion(const std::uint32_t* words)
+{
+    std::uint32_t buffer = words[0];
+    int x = static_cast<int>(words[1]);
+    int y = static_cast<int>(words[2]);
+    int width = static_cast<int>(words[3]);
+    int height = static_cast<int>(words[4]);
+    int stride = static_cast<int>(words[5]);
+    auto* destination = reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(words[6]));
+    if (!board.open || buffer > kBackBuffer || width <= 0 || height <= 0) {
+        return 0;
+    }
+    if (x < 0 || y < 0 || x + width > board.width || y + height > board.height) {
+        ++board.boundsViolations;
+        return 0;
+    }
+    std::size_t span = static_cast<std::size_t>(height - 1) * stride + static_cast<std::size_t>(width) * 2;
+    if (!isCommittedMemory(destination, span)) {
+        ++board.boundsViolations;
+        return 0;
+    }
+    const std::uint16_t* source = board.buffers[buffer];
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(destination + static_cast<std::size_t>(row) * stride,
+                    source + static_cast<std::size_t>(y + row) * board.width + x,
+                    static_cast<std::size_t>(width) * 2);
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool resolutionSize(std::uint32_t resolution, int* width, int* height)
+{
+    if (resolution >= sizeof kResolutions / sizeof kResolutions[0]) {
+        return false;
+    }
+    *width = kResolutions[resolution].width;
+    *height = kResolutions[resolution].height;
+    return true;
+}
+
+void resetBoard()
+{
+    freeBuffers();
+    board.width = 0;
+    board.height = 0;
+    board.drawBuffer = kBackBuffer;
+    board.scriptedWidth = 0;
+    board.scriptedHeight = 0;
+    board.openResult = 1;
+    board.boundsViolations = 0;
+}
+
+std::uint32_t boardAnswer(int index, const std::uint32_t* words)
+{
+    switch (index) {
+    case EntryIndex::grSstWinOpen:
+        return openScreen(words);
+    case EntryIndex::grSstWinClose:
+        freeBuffers();
+        return 0;
+    case EntryIndex::grSstScreenWidth:
+        return static_cast<std::uint32_t>(board.width);
+    case EntryIndex::grSstScreenHeight:
+        return static_cast<std::uint32_t>(board.height);
+    case EntryIndex::grRenderBuffer:
+        board.drawBuffer = words[0];
+        return 0;
+    case EntryIndex::grLfbReadRegion:
+        return readRegion(words);
+    default:
+        return 0;
+    }
+}
+
+extern "C" {
+
+void standinSetScreenSize(int width, int height)
+{
+    board.scriptedWidth = width;
+    board.scriptedHeight = height;
+}
+
+void standinSetOpenResult(std::uint32_t result)
+{
+    board.openResult = result;
+}
+
+std::uint16_t* standinBuffer(int buffer)
+{
+    if (!board.open || buffer < 0 || buffer > 1) {
+        return nullptr;
+    }
+    return board.buffers[buffer];
+}
+
+int standinBoardWidth()
+{
+    return board.width;
+}
+
+int standinBoardHeight()
+{
+    return board.height;
+}
+
+int standinBoundsViolations()
+{
+    return board.boundsViolations;
+}
+
+}  // extern "C"

@@ -1,0 +1,25 @@
+#pragma once
+// What the stand-in runtime offers tests besides the Glide entries: its call
+// log and the answers a test can script. Tests find these by name with
+// GetProcAddress; all are cdecl and exported undecorated.
+
+#include <cstdint>
+
+struct StandinCall {
+    std::int32_t index;      // zero-based entry index
+    std::int32_t wordCount;  // argument words received
+    std::uint32_t words[16];
+};
+
+using StandinResetFunction = void (*)();
+using StandinCallCountFunction = int (*)();
+using StandinCallFunction = int (*)(int position, StandinCall* call);  // 0 when out of range
+using StandinSetResultFunction = void (*)(int index, std::uint32_t word);  // a Float row takes its bits
+using StandinSetScreenSizeFunction = void (*)(int width, int height);  // 0, 0: from the resolution code
+using StandinSetOpenResultFunction = void (*)(std::uint32_t result);   // grSstWinOpen's answer; 0 fails it
+using StandinBufferFunction = std::uint16_t* (*)(int buffer);           // 0 front, 1 back; null when closed
+using StandinBoundsViolationsFunction = int (*)();  // reads given a destination outside its memory
+
+// Where the stand-in's DllMain notes its attach and detach, readable while
+// the loader lock is held: "attached" or "detached".
+constexpr char kStandinStateVariable[] = "GLIDE2X_STANDIN_STATE";

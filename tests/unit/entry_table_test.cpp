@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "entry_table.h"
+
+TEST(EntryTable, RowsArePositionedOneToN)
+{
+    for (int i = 0; i < kEntryCount; ++i) {
+        EXPECT_EQ(kEntryList[i].position, i + 1);
+    }
+}
+
+TEST(EntryTable, NamesAreUniqueAndDecoratedFromFunctionNameAndBytes)
+{
+    std::set<std::string> functionNames;
+    std::set<std::string> decoratedNames;
+    for (const GlideEntry& entry : kEntryList) {
+        EXPECT_TRUE(functionNames.insert(entry.functionName).second) << entry.functionName;
+        EXPECT_TRUE(decoratedNames.insert(entry.decoratedName).second) << entry.decoratedName;
+        EXPECT_EQ(std::string(entry.decoratedName),
+                  "_" + std::string(entry.functionName) + "@" + std::to_string(entry.argumentBytes));
+        EXPECT_EQ(entry.argumentBytes % 4, 0) << entry.functionName;
+        EXPECT_LE(entry.argumentBytes, 64) << entry.functionName;
+    }
+}
+
+TEST(EntryTable, MessageTextsNameTheFunction)
+{
+    const GlideEntry& hints = kEntryList[EntryIndex::grHints];
+    EXPECT_STREQ(hints.loadFailureText, "Error loading symbol \"grHints\" from glide2x.dll");
+    EXPECT_STREQ(hints.missingEntryText, "Error calling: _grHints");
+    EXPECT_STREQ(kEntryList[EntryIndex::ConvertAndDownloadRle].missingEntryText,
+                 "Error calling: _ConvertAndDownloadRle");
+    EXPECT_EQ(kEntryList[EntryIndex::grSstScreenWidth].missingEntryText, nullptr);
+    EXPECT_EQ(kEntryList[EntryIndex::grBufferSwap].missingEntryText, nullptr);
+}
+
+TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
+{
+    int counts[4][4] = {};
+    for (const GlideEntry& entry : kEntryList) {
+        ++counts[static_cast<int>(entry.handling)][static_cast<int>(entry.resultKind)];
+    }
+    auto guarded = [&](ResultKind kind) {
+        return counts[static_cast<int>(Handling::Guarded)][static_cast<int>(kind)] +
+               counts[static_cast<int>(Handling::GuardedByteSecondArg)][static_cast<int>(kind)];
+    };
+    EXPECT_EQ(guarded(ResultKind::Word), 25);
+    EXPECT_EQ(guarded(ResultKind::HalfWord), 1);
+    EXPECT_EQ(guarded(ResultKind::Float), 1);
+    EXPECT_EQ(guarded(ResultKind::Void), 91);
+    EXPECT_EQ(kEntryList[EntryIndex::guEndianSwapBytes].resultKind, ResultKind::HalfWord);
+    EXPECT_EQ(kEntryList[EntryIndex::guFogTableIndexToW].resultKind, ResultKind::Float);
+    EXPECT_EQ(kEntryList[EntryIndex::guTexAllocateMemory].handling, Handling::GuardedByteSecondArg);
+    for (int index : {EntryIndex::grBufferSwap, EntryIndex::grSstWinOpen, EntryIndex::grSstWinClose,
+                      EntryIndex::grSstControl}) {
+        EXPECT_EQ(kEntryList[index].handling, Handling::Windowed) << kEntryList[index].functionName;
+    }
+    for (int index : {EntryIndex::grSstScreenHeight, EntryIndex::grSstScreenWidth}) {
+        EXPECT_EQ(kEntryList[index].handling, Handling::Unguarded);
+        EXPECT_EQ(kEntryList[index].resultKind, ResultKind::Word);
+    }
+}
+
+TEST(EntryTable, ByteOrderOfNamesGivesTheOrdinals)
+{
+    std::string names[kEntryCount];
+    for (int i = 0; i < kEntryCount; ++i) {
+        names[i] = kEntryList[i].decoratedName;
+    }
+    std::sort(std::begin(names), std::end(names),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    EXPECT_EQ(names[0], "_ConvertAndDownloadRle@64");
+    EXPECT_EQ(names[1], "_grAADrawLine@8");
+    EXPECT_EQ(names[kEntryCount - 1], "_guTexSource@4");
+}

@@ -1,0 +1,52 @@
+#include "frame_presentation.h"
+
+#include <algorithm>
+
+#include "driver_binding.h"
+
+namespace {
+
+using SwapEntry = void(__stdcall*)(std::uint32_t);
+using ReadRegionEntry = std::uint32_t(__stdcall*)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                                  std::uint32_t width, std::uint32_t height,
+                                                  std::uint32_t stride, void* destination);
+
+}  // namespace
+
+ReadRegion clampedReadRegion(const WindowState& state)
+{
+    // The 384-row rule gives a negative offset for a client taller than the
+    // screen; those leading bitmap rows have no board rows behind them.
+    std::int32_t firstRow = std::max(state.readOffsetY, 0);
+    std::int32_t endRow = std::min(state.readOffsetY + state.frameHeight, state.screenHeight);
+    ReadRegion region{firstRow, firstRow - state.readOffsetY, std::min(state.frameWidth, state.screenWidth),
+                      endRow - firstRow};
+    if (region.width <= 0 || region.height <= 0) {
+        region.width = 0;
+        region.height = 0;
+    }
+    return region;
+}
+
+void __stdcall grBufferSwap(std::uint32_t swapInterval)
+{
+    const WindowState& state = windowState;
+    if (!state.windowed) {
+        driverEntry<SwapEntry>(EntryIndex::grBufferSwap)(swapInterval);
+        return;
+    }
+    WindowSurface* surface = state.surface;
+    if (surface == nullptr) {
+        return;
+    }
+    std::uint16_t* pixels = surface->pixels();
+    ReadRegion region = clampedReadRegion(state);
+    if (pixels != nullptr && region.height > 0) {
+        std::int32_t stride = surface->rowStride();
+        auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
+        driverEntry<ReadRegionEntry>(EntryIndex::grLfbReadRegion)(
+            kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
+            static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
+    }
+    surface->present();
+}

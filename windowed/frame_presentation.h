@@ -1,0 +1,21 @@
+#pragma once
+// Where a finished frame leaves the application: a board swap in full
+// screen, a copy into the window otherwise.
+
+#include <cstdint>
+
+#include "window_state.h"
+
+// The part of the frame that lies inside both the board's screen and the
+// surface's bitmap: rows sourceY.. of the back buffer go to bitmap rows
+// destinationRow.., width x height pixels. Empty when width or height is 0.
+struct ReadRegion {
+    std::int32_t sourceY;
+    std::int32_t destinationRow;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+ReadRegion clampedReadRegion(const WindowState& state);
+
+extern "C" void __stdcall grBufferSwap(std::uint32_t swapInterval) asm("__grBufferSwap@4");

@@ -1,0 +1,28 @@
+#pragma once
+// The USER and GDI calls of the windowed output, held as plain function
+// pointers so tests can count, order and script them.
+
+#include <windows.h>
+
+struct WindowPlatform {
+    BOOL(WINAPI* isWindow)(HWND window);
+    BOOL(WINAPI* getWindowRect)(HWND window, LPRECT rectangle);
+    BOOL(WINAPI* getClientRect)(HWND window, LPRECT rectangle);
+    HDC(WINAPI* getDC)(HWND window);
+    int(WINAPI* releaseDC)(HWND window, HDC deviceContext);
+    HDC(WINAPI* createCompatibleDC)(HDC deviceContext);
+    HBITMAP(WINAPI* createDIBSection)(HDC deviceContext, const BITMAPINFO* info, UINT usage,
+                                      void** bits, HANDLE section, DWORD offset);
+    HGDIOBJ(WINAPI* selectObject)(HDC deviceContext, HGDIOBJ object);
+    BOOL(WINAPI* deleteObject)(HGDIOBJ object);
+    BOOL(WINAPI* deleteDC)(HDC deviceContext);
+    BOOL(WINAPI* bitBlt)(HDC destination, int x, int y, int width, int height, HDC source,
+                         int sourceX, int sourceY, DWORD rasterOperation);
+    HPALETTE(WINAPI* createPalette)(const LOGPALETTE* palette);
+    HPALETTE(WINAPI* selectPalette)(HDC deviceContext, HPALETTE palette, BOOL forceBackground);
+    UINT(WINAPI* realizePalette)(HDC deviceContext);
+    BOOL(WINAPI* updateColors)(HDC deviceContext);
+};
+
+// Bound to the real API at load; tests may replace the pointers.
+extern WindowPlatform windowPlatform;

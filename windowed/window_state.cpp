@@ -1,0 +1,106 @@
+#include "window_state.h"
+
+#include <new>
+
+#include "driver_binding.h"
+#include "window_platform.h"
+
+WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0};
+
+namespace {
+
+using WinOpenEntry = std::uint32_t(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                               std::uint32_t, std::uint32_t, std::uint32_t);
+using WordEntry = std::uint32_t(__stdcall*)();
+using ControlEntry = std::uint32_t(__stdcall*)(std::uint32_t);
+using OneWordEntry = void(__stdcall*)(std::uint32_t);
+using NoArgumentEntry = void(__stdcall*)();
+
+// A window whose outer rectangle is exactly the board's screen at the
+// desktop origin is a full-screen window.
+bool coversBoardScreen(const RECT& outer, std::int32_t width, std::int32_t height)
+{
+    return outer.left == 0 && outer.top == 0 && outer.right == width && outer.bottom == height;
+}
+
+}  // namespace
+
+void destroySurface()
+{
+    if (windowState.surface != nullptr) {
+        windowState.surface->release();
+        delete windowState.surface;
+        windowState.surface = nullptr;
+    }
+}
+
+void createSurface(HWND window, std::int32_t width, std::int32_t height)
+{
+    // Reopening without a close in between must not strand the old surface's objects.
+    destroySurface();
+    RECT area{0, 0, width, height};
+    windowState.surface = new (std::nothrow) WindowSurface(window, &area);
+}
+
+std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
+                                     std::uint32_t colourFormat, std::uint32_t originLocation,
+                                     std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
+{
+    std::uint32_t opened = driverEntry<WinOpenEntry>(EntryIndex::grSstWinOpen)(
+        window, resolution, refresh, colourFormat, originLocation, colourBuffers, auxiliaryBuffers);
+    if (opened == 0) {
+        return 0;
+    }
+
+    WindowState& state = windowState;
+    state.frameWidth = static_cast<std::int32_t>(driverEntry<WordEntry>(EntryIndex::grSstScreenWidth)());
+    state.frameHeight = static_cast<std::int32_t>(driverEntry<WordEntry>(EntryIndex::grSstScreenHeight)());
+    state.screenWidth = state.frameWidth;
+    state.screenHeight = state.frameHeight;
+    state.windowed = false;
+
+    HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+    if (handle != nullptr && windowPlatform.isWindow(handle)) {
+        state.windowed = true;
+        RECT outer{};  // stays empty if the window is gone by now
+        windowPlatform.getWindowRect(handle, &outer);
+        if (coversBoardScreen(outer, state.frameWidth, state.frameHeight)) {
+            state.windowed = false;
+        }
+    }
+    state.readOffsetY = 0;
+    if (!state.windowed) {
+        return 1;
+    }
+
+    RECT client{};
+    windowPlatform.getClientRect(handle, &client);
+    driverEntry<ControlEntry>(EntryIndex::grSstControl)(kControlDeactivate);
+    // A lower-left origin on a 384-row screen puts the picture in the last rows.
+    if (originLocation == kOriginLowerLeft && state.frameHeight == kLowerLeftScreenHeight) {
+        state.readOffsetY = kLowerLeftScreenHeight - client.bottom;
+    }
+    state.frameWidth = client.right;
+    state.frameHeight = client.bottom;
+    driverEntry<OneWordEntry>(EntryIndex::grRenderBuffer)(kBackBuffer);
+    createSurface(handle, state.frameWidth, state.frameHeight);
+    return 1;
+}
+
+std::uint32_t __stdcall grSstControl(std::uint32_t code)
+{
+    // Held back on purpose while windowed, which is not a failure: Win32 Glide
+    // applications call this on every move and quit when it fails.
+    if (windowState.windowed) {
+        return 1;
+    }
+    return driverEntry<ControlEntry>(EntryIndex::grSstControl)(code);
+}
+
+void __stdcall grSstWinClose()
+{
+    driverEntry<NoArgumentEntry>(EntryIndex::grSstWinClose)();
+    if (windowState.windowed) {
+        destroySurface();
+    }
+}

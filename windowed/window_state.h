@@ -1,0 +1,41 @@
+#pragma once
+// Whether output goes to the board's own display or into the application's
+// window, and the one surface that windowed output draws through.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "window_surface.h"
+
+struct WindowState {
+    bool windowed;
+    std::int32_t frameWidth;
+    std::int32_t frameHeight;
+    std::int32_t readOffsetY;
+    WindowSurface* surface;  // owned
+    // The board's screen as the latest open reported it; frames are never
+    // read from outside it.
+    std::int32_t screenWidth;
+    std::int32_t screenHeight;
+};
+
+extern WindowState windowState;
+
+constexpr std::uint32_t kControlDeactivate = 2;
+constexpr std::uint32_t kBackBuffer = 1;
+constexpr std::uint32_t kOriginLowerLeft = 1;
+constexpr std::int32_t kLowerLeftScreenHeight = 384;
+
+extern "C" {
+std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
+                                     std::uint32_t colourFormat, std::uint32_t originLocation,
+                                     std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
+    asm("__grSstWinOpen@28");
+std::uint32_t __stdcall grSstControl(std::uint32_t code) asm("__grSstControl@4");
+void __stdcall grSstWinClose() asm("__grSstWinClose@0");
+}
+
+void createSurface(HWND window, std::int32_t width, std::int32_t height);
+// Gives back and frees the held surface, if any.
+void destroySurface();
