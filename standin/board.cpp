@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board_output_window.h"
 #include "entry_table.h"
+#include "rasterizer.h"
 #include "standin_control.h"
 
 namespace {
 
 constexpr std::uint32_t kFrontBuffer = 0;
 constexpr std::uint32_t kBackBuffer = 1;
+constexpr std::uint32_t kOriginLowerLeft = 1;
+constexpr std::uint32_t kControlDeactivate = 2;
 
 struct Board {
     bool open;
@@ -19,6 +23,7 @@ struct Board {
     int height;
     std::uint16_t* buffers[2];
     std::uint32_t drawBuffer;
+    std::uint32_t origin;
     // What tests scripted.
     int scriptedWidth;
     int scriptedHeight;
@@ -26,7 +31,7 @@ struct Board {
     int boundsViolations;
 };
 
-Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 1, 0};
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0};
 
 struct Resolution {
     int width;
@@ -68,6 +73,7 @@ std::uint32_t openScreen(const std::uint32_t* words)
     board.width = width;
     board.height = height;
     board.drawBuffer = kBackBuffer;
+    board.origin = words[4];
     board.open = true;
     return board.openResult;
 }
@@ -114,6 +120,51 @@ std::uint32_t readRegion(const std::uint32_t* words)
     return 1;
 }
 
+FrameBuffer drawTarget()
+{
+    std::uint16_t* pixels = board.drawBuffer <= kBackBuffer ? board.buffers[board.drawBuffer] : nullptr;
+    return FrameBuffer{pixels, board.width, board.height, board.width};
+}
+
+// grBufferClear(colour, alpha, depth): only the colour buffer is kept.
+void clearBuffer(const std::uint32_t* words)
+{
+    FrameBuffer target = drawTarget();
+    if (target.pixels != nullptr) {
+        clearFrame(target, words[0]);
+    }
+}
+
+// grDrawTriangle(a, b, c): three vertex addresses in the application's memory.
+void drawTriangle(const std::uint32_t* words)
+{
+    FrameBuffer target = drawTarget();
+    if (target.pixels == nullptr) {
+        return;
+    }
+    GlideVertex corners[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto* vertex = reinterpret_cast<const GlideVertex*>(static_cast<std::uintptr_t>(words[i]));
+        if (vertex == nullptr) {
+            return;
+        }
+        corners[i] = board.origin == kOriginLowerLeft ? flipToUpperLeftOrigin(*vertex, board.height) : *vertex;
+    }
+    drawGouraudTriangle(target, corners[0], corners[1], corners[2]);
+}
+
+// The board shows the finished back buffer on its own monitor.
+void swapBuffers()
+{
+    if (!board.open) {
+        return;
+    }
+    std::uint16_t* finished = board.buffers[kBackBuffer];
+    board.buffers[kBackBuffer] = board.buffers[kFrontBuffer];
+    board.buffers[kFrontBuffer] = finished;
+    showBoardFrame(finished, board.width, board.height);
+}
+
 }  // namespace
 
 bool resolutionSize(std::uint32_t resolution, int* width, int* height)
@@ -128,10 +179,12 @@ bool resolutionSize(std::uint32_t resolution, int* width, int* height)
 
 void resetBoard()
 {
+    destroyBoardOutput();
     freeBuffers();
     board.width = 0;
     board.height = 0;
     board.drawBuffer = kBackBuffer;
+    board.origin = 0;
     board.scriptedWidth = 0;
     board.scriptedHeight = 0;
     board.openResult = 1;
@@ -144,7 +197,25 @@ std::uint32_t boardAnswer(int index, const std::uint32_t* words)
     case EntryIndex::grSstWinOpen:
         return openScreen(words);
     case EntryIndex::grSstWinClose:
+        destroyBoardOutput();
         freeBuffers();
+        return 0;
+    case EntryIndex::grSstControl:
+        if (words[0] == kControlDeactivate) {
+            hideBoardOutput();
+        }
+        return 1;
+    case EntryIndex::grSstOrigin:
+        board.origin = words[0];
+        return 0;
+    case EntryIndex::grBufferClear:
+        clearBuffer(words);
+        return 0;
+    case EntryIndex::grDrawTriangle:
+        drawTriangle(words);
+        return 0;
+    case EntryIndex::grBufferSwap:
+        swapBuffers();
         return 0;
     case EntryIndex::grSstScreenWidth:
         return static_cast<std::uint32_t>(board.width);
