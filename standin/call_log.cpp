@@ -10,6 +10,7 @@ namespace {
 constexpr int kLogCapacity = 8192;
 
 struct CallLog {
+    bool paused;  // benchmarks measure the call, not the bookkeeping
     int count;
     StandinCall calls[kLogCapacity];
     bool hasResult[kEntryCount];
@@ -23,7 +24,7 @@ CallLog callLog;
 void recordCall(int index, int wordCount, const std::uint32_t* words)
 {
     // A full log keeps its oldest calls: tests read the start of a sequence.
-    if (callLog.count == kLogCapacity) {
+    if (callLog.paused || callLog.count == kLogCapacity) {
         return;
     }
     StandinCall& call = callLog.calls[callLog.count++];
@@ -46,6 +47,7 @@ extern "C" {
 
 void standinReset()
 {
+    callLog.paused = false;
     callLog.count = 0;
     std::memset(callLog.hasResult, 0, sizeof callLog.hasResult);
     resetBoard();
@@ -72,6 +74,11 @@ void standinSetResult(int index, std::uint32_t word)
     }
     callLog.hasResult[index] = true;
     callLog.results[index] = word;
+}
+
+void standinSetLogging(int enabled)
+{
+    callLog.paused = enabled == 0;
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@ using StandinSetScreenSizeFunction = void (*)(int width, int height);  // 0, 0: 
 using StandinSetOpenResultFunction = void (*)(std::uint32_t result);   // grSstWinOpen's answer; 0 fails it
 using StandinBufferFunction = std::uint16_t* (*)(int buffer);           // 0 front, 1 back; null when closed
 using StandinBoundsViolationsFunction = int (*)();  // reads given a destination outside its memory
+using StandinSetLoggingFunction = void (*)(int enabled);  // 0 stops the call log; standinReset restarts it
 
 // Where the stand-in's DllMain notes its attach and detach, readable while
 // the loader lock is held: "attached" or "detached".

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver_binding.h"
+#include "entry_table.h"
+#include "scripted_binding_platform.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+namespace {
+
+const HMODULE kOwnModule = reinterpret_cast<HMODULE>(0x10000000);
+const HMODULE kWindowsRuntime = reinterpret_cast<HMODULE>(0x20000000);
+const HMODULE kSystemRuntime = reinterpret_cast<HMODULE>(0x30000000);
+
+const std::string kWindows = "C:\\WINDOWS";
+const std::string kSystem = "C:\\WINDOWS\\system32";
+
+const std::string kNotFoundBox = messageBoxEvent(
+    nullptr, "glide2x.dll not found in windows or system directories.", "Error loading Velvanta", 0x10);
+
+std::string runtimePath(const std::string& directory)
+{
+    return directory + "\\glide2x.dll";
+}
+
+// A directory name of exactly `length` characters.
+std::string directoryOfLength(std::size_t length)
+{
+    return "C:\\" + std::string(length - 3, 'd');
+}
+
+std::vector<std::string> lookups(HMODULE module, int rowCount)
+{
+    std::vector<std::string> events;
+    for (int index = 0; index < rowCount; ++index) {
+        events.push_back(lookupEvent(module, kEntryList[index].decoratedName));
+    }
+    return events;
+}
+
+void append(std::vector<std::string>& events, const std::vector<std::string>& more)
+{
+    events.insert(events.end(), more.begin(), more.end());
+}
+
+BOOL attach()
+{
+    return DllMain(reinterpret_cast<HINSTANCE>(kOwnModule), DLL_PROCESS_ATTACH, nullptr);
+}
+
+BOOL detach(LPVOID reserved = nullptr)
+{
+    return DllMain(reinterpret_cast<HINSTANCE>(kOwnModule), DLL_PROCESS_DETACH, reserved);
+}
+
+class DriverBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::memset(&driverBinding, 0, sizeof driverBinding); }
+    void TearDown() override { std::memset(&driverBinding, 0, sizeof driverBinding); }
+
+    // Both directories named normally; each load answers as given.
+    void scriptLoads(HMODULE windowsLoad, HMODULE systemLoad)
+    {
+        platformScript.windowsDirectory = {kWindows, false};
+        platformScript.systemDirectory = {kSystem, false};
+        if (windowsLoad != nullptr) {
+            platformScript.loads[runtimePath(kWindows)] = windowsLoad;
+        }
+        if (systemLoad != nullptr) {
+            platformScript.loads[runtimePath(kSystem)] = systemLoad;
+        }
+    }
+
+    ScopedScriptedPlatform platform;
+};
+
+struct SearchCase {
+    const char* description;
+    DirectoryScript windowsDirectory;
+    DirectoryScript systemDirectory;
+    HMODULE windowsLoad;  // what loading the Windows-directory path gives
+    HMODULE systemLoad;
+    std::vector<std::string> search;  // events before the lookups or the box
+    HMODULE runtime;                  // the runtime bound, or null: not found
+    HMODULE heldAfterAttach;
+    std::vector<std::string> atDetach;
+};
+
+std::vector<SearchCase> searchCases()
+{
+    const std::string windowsPath = runtimePath(kWindows);
+    const std::string systemPath = runtimePath(kSystem);
+    const std::string fits = directoryOfLength(499);
+    const std::string tooLong = directoryOfLength(500);
+    const std::string fillsBuffer = directoryOfLength(510);
+    const std::string beyondBuffer = directoryOfLength(600);
+    const std::string wd = windowsDirectoryEvent();
+    const std::string sd = systemDirectoryEvent();
+    return {
+        {"runtime in both directories: the Windows one, System not tried", {kWindows, false}, {kSystem, false},
+         kWindowsRuntime, kSystemRuntime, {wd, loadEvent(windowsPath)}, kWindowsRuntime, kWindowsRuntime,
+         {freeEvent(kWindowsRuntime)}},
+        {"runtime only in System", {kWindows, false}, {kSystem, false}, nullptr, kSystemRuntime,
+         {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, kSystemRuntime, kSystemRuntime,
+         {freeEvent(kSystemRuntime)}},
+        {"Windows load gives our own module: passed over, not freed", {kWindows, false}, {kSystem, false},
+         kOwnModule, kSystemRuntime, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, kSystemRuntime,
+         kSystemRuntime, {freeEvent(kSystemRuntime)}},
+        {"Windows fails, System gives our own module: not found, detach frees it once", {kWindows, false},
+         {kSystem, false}, nullptr, kOwnModule, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr,
+         kOwnModule, {freeEvent(kOwnModule)}},
+        {"our own module from both: not found", {kWindows, false}, {kSystem, false}, kOwnModule, kOwnModule,
+         {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr, kOwnModule, {freeEvent(kOwnModule)}},
+        {"runtime in neither: not found, detach frees nothing", {kWindows, false}, {kSystem, false}, nullptr,
+         nullptr, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr, nullptr, {}},
+        {"Windows directory call fails: System searched", {"", true}, {kSystem, false}, nullptr, kSystemRuntime,
+         {wd, sd, loadEvent(systemPath)}, kSystemRuntime, kSystemRuntime, {freeEvent(kSystemRuntime)}},
+        {"both directory calls fail: nothing loaded", {"", true}, {"", true}, nullptr, nullptr, {wd, sd},
+         nullptr, nullptr, {}},
+        {"Windows name of 499 characters fits exactly", {fits, false}, {kSystem, false}, kWindowsRuntime,
+         kSystemRuntime, {wd, loadEvent(runtimePath(fits))}, kWindowsRuntime, kWindowsRuntime,
+         {freeEvent(kWindowsRuntime)}},
+        {"Windows name of 500 characters: no room for the file name", {tooLong, false}, {kSystem, false}, nullptr,
+         kSystemRuntime, {wd, sd, loadEvent(systemPath)}, kSystemRuntime, kSystemRuntime,
+         {freeEvent(kSystemRuntime)}},
+        {"Windows name filling the 511 characters the call may write", {fillsBuffer, false}, {kSystem, false},
+         nullptr, kSystemRuntime, {wd, sd, loadEvent(systemPath)}, kSystemRuntime, kSystemRuntime,
+         {freeEvent(kSystemRuntime)}},
+        {"Windows name longer than the buffer: the call gives only the size it needs", {beyondBuffer, false},
+         {kSystem, false}, nullptr, kSystemRuntime, {wd, sd, loadEvent(systemPath)}, kSystemRuntime,
+         kSystemRuntime, {freeEvent(kSystemRuntime)}},
+        {"System name of 500 characters after a failed Windows load", {kWindows, false}, {tooLong, false},
+         nullptr, nullptr, {wd, loadEvent(windowsPath), sd}, nullptr, nullptr, {}},
+        {"System name of 499 characters is loaded, written over the Windows path", {fits + "W", false},
+         {fits, false}, nullptr, kSystemRuntime, {wd, sd, loadEvent(runtimePath(fits))}, kSystemRuntime,
+         kSystemRuntime, {freeEvent(kSystemRuntime)}},
+    };
+}
+
+TEST_F(DriverBindingTest, SearchLoadsFromWindowsThenSystemDirectoryAndDetachFreesWhatIsHeld)
+{
+    for (const SearchCase& c : searchCases()) {
+        SCOPED_TRACE(c.description);
+        SetUp();
+        platformScript = PlatformScript{};
+        platformEvents.clear();
+        platformScript.windowsDirectory = c.windowsDirectory;
+        platformScript.systemDirectory = c.systemDirectory;
+        // Paths are scripted by the directory names of the case, whichever of them is loaded.
+        if (c.windowsLoad != nullptr) {
+            platformScript.loads[runtimePath(c.windowsDirectory.name)] = c.windowsLoad;
+        }
+        if (c.systemLoad != nullptr) {
+            platformScript.loads[runtimePath(c.systemDirectory.name)] = c.systemLoad;
+        }
+
+        BOOL attached = attach();
+
+        std::vector<std::string> expected = c.search;
+        if (c.runtime != nullptr) {
+            append(expected, lookups(c.runtime, kEntryCount));
+        } else {
+            expected.push_back(kNotFoundBox);
+        }
+        EXPECT_EQ(platformEvents, expected);
+        EXPECT_EQ(attached, c.runtime != nullptr ? TRUE : FALSE);
+        EXPECT_EQ(driverBinding.ownModule, kOwnModule);
+        EXPECT_EQ(driverBinding.driverModule, c.heldAfterAttach);
+        for (int index = 0; index < kEntryCount; ++index) {
+            void* expectedSlot = c.runtime != nullptr ? scriptedEntryAddress(c.runtime, index) : nullptr;
+            ASSERT_EQ(driverBinding.table[index], expectedSlot) << kEntryList[index].functionName;
+        }
+
+        platformEvents.clear();
+        EXPECT_EQ(detach(), TRUE);
+        EXPECT_EQ(platformEvents, c.atDetach);
+        EXPECT_EQ(driverBinding.driverModule, nullptr);
+        if (c.runtime != nullptr) {
+            EXPECT_EQ(driverBinding.table[kEntryCount - 1], scriptedEntryAddress(c.runtime, kEntryCount - 1))
+                << "the detach leaves the table alone";
+        }
+    }
+}
+
+struct MissingEntryCase {
+    std::set<std::string> missing;
+    const char* namedInBox;
+    int rowsLookedUp;
+};
+
+TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsTheLookups)
+{
+    const MissingEntryCase cases[] = {
+        {{"_grHints@8"}, "grHints", 95},
+        {{"_grDrawPoint@4", "_gu3dfLoad@8"}, "grDrawPoint", 4},
+        {{"_grDrawLine@8"}, "grDrawLine", 1},
+        {{"_gu3dfLoad@8"}, "gu3dfLoad", 124},
+    };
+    for (const MissingEntryCase& c : cases) {
+        SCOPED_TRACE(c.namedInBox);
+        SetUp();
+        platformScript = PlatformScript{};
+        platformEvents.clear();
+        scriptLoads(kWindowsRuntime, kSystemRuntime);
+        platformScript.missingEntries = c.missing;
+
+        BOOL attached = attach();
+
+        std::vector<std::string> expected = {windowsDirectoryEvent(), loadEvent(runtimePath(kWindows))};
+        append(expected, lookups(kWindowsRuntime, c.rowsLookedUp));
+        expected.push_back(freeEvent(kWindowsRuntime));
+        expected.push_back(messageBoxEvent(
+            nullptr, std::string("Error loading symbol \"") + c.namedInBox + "\" from glide2x.dll",
+            "Error loading Velvanta", 0x10));
+        EXPECT_EQ(platformEvents, expected);
+        EXPECT_EQ(attached, FALSE);
+        EXPECT_EQ(driverBinding.driverModule, nullptr);
+        for (int index = 0; index < kEntryCount; ++index) {
+            void* expectedSlot =
+                index < c.rowsLookedUp - 1 ? scriptedEntryAddress(kWindowsRuntime, index) : nullptr;
+            ASSERT_EQ(driverBinding.table[index], expectedSlot) << kEntryList[index].functionName;
+        }
+
+        platformEvents.clear();
+        EXPECT_EQ(detach(), TRUE);
+        EXPECT_EQ(platformEvents, std::vector<std::string>{}) << "the runtime is not freed a second time";
+    }
+}
+
+TEST_F(DriverBindingTest, BoundDetachFreesTheRuntimeOnceWhateverTheThirdArgument)
+{
+    for (LPVOID reserved : {static_cast<LPVOID>(nullptr), reinterpret_cast<LPVOID>(1)}) {
+        SetUp();
+        platformEvents.clear();
+        scriptLoads(kWindowsRuntime, nullptr);
+        ASSERT_EQ(attach(), TRUE);
+        platformEvents.clear();
+
+        EXPECT_EQ(detach(reserved), TRUE);
+        EXPECT_EQ(detach(reserved), TRUE);
+
+        EXPECT_EQ(platformEvents, std::vector<std::string>{freeEvent(kWindowsRuntime)});
+        EXPECT_EQ(driverBinding.driverModule, nullptr);
+    }
+}
+
+TEST_F(DriverBindingTest, OtherReasonsOnlyStoreTheModuleHandle)
+{
+    const HMODULE otherHandle = reinterpret_cast<HMODULE>(0x50000000);
+    for (DWORD reason : {static_cast<DWORD>(DLL_THREAD_ATTACH), static_cast<DWORD>(DLL_THREAD_DETACH),
+                         static_cast<DWORD>(4), static_cast<DWORD>(0xFFFFFFFF)}) {
+        SCOPED_TRACE(reason);
+        SetUp();
+        platformEvents.clear();
+        scriptLoads(kWindowsRuntime, kSystemRuntime);
+        driverBinding.ownModule = kOwnModule;
+        driverBinding.driverModule = kWindowsRuntime;
+
+        EXPECT_EQ(DllMain(reinterpret_cast<HINSTANCE>(otherHandle), reason, nullptr), TRUE);
+
+        EXPECT_EQ(platformEvents, std::vector<std::string>{});
+        EXPECT_EQ(driverBinding.ownModule, otherHandle);
+        EXPECT_EQ(driverBinding.driverModule, kWindowsRuntime);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "argument_words.h"
+#include "driver_binding.h"
+#include "entry_table.h"
+#include "module_exports.h"
+#include "row_recorders.h"
+#include "scripted_binding_platform.h"
+#include "word_call.h"
+
+namespace {
+
+bool isForwarder(const GlideEntry& entry)
+{
+    return entry.handling != Handling::Windowed;
+}
+
+bool isGuarded(const GlideEntry& entry)
+{
+    return entry.handling == Handling::Guarded || entry.handling == Handling::GuardedByteSecondArg;
+}
+
+std::vector<std::uint32_t> receivedWords(const ReceivedCall& call)
+{
+    return std::vector<std::uint32_t>(call.words, call.words + call.wordCount);
+}
+
+std::string missingEntryBox(const char* functionName)
+{
+    return messageBoxEvent(nullptr, std::string("Error calling: _") + functionName, "Error in velvanta", 0x30);
+}
+
+WordCallOutcome callRow(int index, const std::vector<std::uint32_t>& words)
+{
+    return callWithWords(kModuleExports[index], words.data(), static_cast<int>(words.size()));
+}
+
+// Every slot holds the recorder of its own row, so a forwarder that read
+// another row's slot would be caught by the index the recorder notes.
+class ForwarderFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memset(&driverBinding, 0, sizeof driverBinding);
+        for (int index = 0; index < kEntryCount; ++index) {
+            driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
+        }
+        receivedCalls.clear();
+    }
+    void TearDown() override { std::memset(&driverBinding, 0, sizeof driverBinding); }
+
+    ScopedScriptedPlatform platform;
+};
+
+TEST_F(ForwarderFrameTest, FilledSlotGetsTheWordsBitForBitAndItsResultComesBackUntouched)
+{
+    for (int index = 0; index < kEntryCount; ++index) {
+        const GlideEntry& entry = kEntryList[index];
+        if (!isForwarder(entry)) {
+            continue;
+        }
+        SCOPED_TRACE(entry.decoratedName);
+        receivedCalls.clear();
+        recorderResult = entry.resultKind == ResultKind::Float ? kFloatResultPatterns[0] : telltaleResultForRow(index);
+        std::vector<std::uint32_t> words = telltaleWordsForRow(index);
+
+        WordCallOutcome outcome = callRow(index, words);
+
+        ASSERT_EQ(receivedCalls.size(), 1u);
+        EXPECT_EQ(receivedCalls[0].index, index);
+        EXPECT_EQ(receivedWords(receivedCalls[0]), wordsTheRuntimeReceives(index, words));
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_TRUE(platformEvents.empty());
+        switch (entry.resultKind) {
+        case ResultKind::Word:
+        case ResultKind::HalfWord:
+            EXPECT_EQ(outcome.eax, recorderResult);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        case ResultKind::Float:
+            EXPECT_EQ(outcome.floatsPushed, 1);
+            EXPECT_EQ(outcome.floatBits, recorderResult);
+            break;
+        case ResultKind::Void:
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        }
+    }
+}
+
+TEST_F(ForwarderFrameTest, FloatResultBitsSurviveTheForwarder)
+{
+    const int index = EntryIndex::guFogTableIndexToW;
+    for (std::uint32_t pattern : kFloatResultPatterns) {
+        SCOPED_TRACE(pattern);
+        recorderResult = pattern;
+        WordCallOutcome outcome = callRow(index, {0x7F800001u});
+        EXPECT_EQ(outcome.floatsPushed, 1);
+        EXPECT_EQ(outcome.floatBits, pattern);
+    }
+}
+
+TEST_F(ForwarderFrameTest, ByteParameterReachesTheRuntimeAsItsLowEightBits)
+{
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t word = 1; word <= 15; ++word) {
+        words.push_back(0x11111111u * word);
+    }
+    for (std::uint32_t second : {0xABCDEF9Cu, 0x000001FFu, 0x00000080u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(second);
+        receivedCalls.clear();
+        words[1] = second;
+        recorderResult = 0x12345678u;
+
+        WordCallOutcome outcome = callRow(EntryIndex::guTexAllocateMemory, words);
+
+        std::vector<std::uint32_t> expected = words;
+        expected[1] = second & 0xFFu;
+        ASSERT_EQ(receivedCalls.size(), 1u);
+        EXPECT_EQ(receivedWords(receivedCalls[0]), expected);
+        EXPECT_EQ(outcome.eax, 0x12345678u);
+        EXPECT_EQ(outcome.stackImbalance, 0);
+    }
+}
+
+TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
+{
+    for (int index = 0; index < kEntryCount; ++index) {
+        const GlideEntry& entry = kEntryList[index];
+        if (!isGuarded(entry)) {
+            continue;
+        }
+        SCOPED_TRACE(entry.decoratedName);
+        receivedCalls.clear();
+        platformEvents.clear();
+        driverBinding.table[index] = nullptr;
+
+        WordCallOutcome outcome = callRow(index, telltaleWordsForRow(index));
+
+        driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
+        EXPECT_EQ(platformEvents, std::vector<std::string>{missingEntryBox(entry.functionName)});
+        EXPECT_TRUE(receivedCalls.empty());
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        switch (entry.resultKind) {
+        case ResultKind::Word:
+            EXPECT_EQ(outcome.eax, 0u);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        case ResultKind::HalfWord:
+            EXPECT_EQ(outcome.eax & 0xFFFFu, 0u);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        case ResultKind::Float:
+            EXPECT_EQ(outcome.floatsPushed, 1);
+            EXPECT_EQ(outcome.floatBits, 0u) << "+0.0";
+            break;
+        case ResultKind::Void:
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        }
+    }
+}
+
+TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
+{
+    const struct {
+        int index;
+        const char* text;
+    } cases[] = {
+        {EntryIndex::grLfbLock, "Error calling: _grLfbLock"},
+        {EntryIndex::grDrawTriangle, "Error calling: _grDrawTriangle"},
+        {EntryIndex::ConvertAndDownloadRle, "Error calling: _ConvertAndDownloadRle"},
+    };
+    for (const auto& c : cases) {
+        platformEvents.clear();
+        driverBinding.table[c.index] = nullptr;
+        callRow(c.index, telltaleWordsForRow(c.index));
+        EXPECT_EQ(platformEvents, std::vector<std::string>{messageBoxEvent(nullptr, c.text, "Error in velvanta", 0x30)});
+    }
+}
+
+TEST_F(ForwarderFrameTest, SlotIsTestedAfreshOnEveryCall)
+{
+    const int index = EntryIndex::grSstIdle;
+    const std::vector<std::string> oneBox = {missingEntryBox("grSstIdle")};
+    const std::vector<std::string> twoBoxes = {oneBox[0], oneBox[0]};
+
+    driverBinding.table[index] = nullptr;
+    callRow(index, {});
+    callRow(index, {});
+    EXPECT_EQ(platformEvents, twoBoxes) << "nothing is remembered between calls";
+
+    driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
+    callRow(index, {});
+    EXPECT_EQ(platformEvents, twoBoxes);
+    ASSERT_EQ(receivedCalls.size(), 1u);
+    EXPECT_EQ(receivedCalls[0].index, index);
+
+    driverBinding.table[index] = nullptr;
+    callRow(index, {});
+    EXPECT_EQ(platformEvents.size(), 3u);
+    EXPECT_EQ(receivedCalls.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+// The addresses of this module's own 124 exports, by zero-based row index,
+// taken from the symbols the forwarders and windowed entries are built under.
+
+#include "entry_table.h"
+
+extern const void* const kModuleExports[kEntryCount];
