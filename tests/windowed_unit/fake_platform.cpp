@@ -1,0 +1,169 @@
+// Fake USER and GDI calls: they log, hand out distinct handles and keep the
+// books on what was made and given back.
+
+#include <algorithm>
+#include <cstring>
+
+#include "fake_platform.h"
+#include "fake_world.h"
+
+namespace {
+
+void log(const char* name, std::vector<std::uintptr_t> arguments)
+{
+    fake.calls.push_back(FakeCall{name, std::move(arguments)});
+}
+
+std::uintptr_t make(char kind)
+{
+    std::uintptr_t handle = fake.nextHandle;
+    fake.nextHandle += 0x10;
+    fake.liveObjects[handle] = kind;
+    ++fake.creations;
+    return handle;
+}
+
+BOOL give(std::uintptr_t handle, const char* kinds)
+{
+    // GDI takes a null handle as nothing to give back.
+    if (handle == 0) {
+        return FALSE;
+    }
+    ++fake.deletions;
+    auto found = fake.liveObjects.find(handle);
+    if (found == fake.liveObjects.end() || std::strchr(kinds, found->second) == nullptr) {
+        ++fake.strayDeletions;
+        return FALSE;
+    }
+    fake.liveObjects.erase(found);
+    fake.dibMemory.erase(handle);
+    return TRUE;
+}
+
+BOOL WINAPI fakeIsWindow(HWND window)
+{
+    log("IsWindow", {word(window)});
+    return std::find(fake.liveWindows.begin(), fake.liveWindows.end(), window) != fake.liveWindows.end();
+}
+
+BOOL WINAPI fakeGetWindowRect(HWND window, LPRECT rectangle)
+{
+    log("GetWindowRect", {word(window), word(rectangle)});
+    if (fake.windowRectFails) {
+        return FALSE;
+    }
+    *rectangle = fake.windowRect;
+    return TRUE;
+}
+
+BOOL WINAPI fakeGetClientRect(HWND window, LPRECT rectangle)
+{
+    log("GetClientRect", {word(window), word(rectangle)});
+    if (fake.clientRectFails) {
+        return FALSE;
+    }
+    *rectangle = fake.clientRect;
+    return TRUE;
+}
+
+HDC WINAPI fakeGetDC(HWND window)
+{
+    HDC deviceContext = reinterpret_cast<HDC>(make('W'));
+    log("GetDC", {word(window), word(deviceContext)});
+    return deviceContext;
+}
+
+int WINAPI fakeReleaseDC(HWND window, HDC deviceContext)
+{
+    log("ReleaseDC", {word(window), word(deviceContext)});
+    return give(word(deviceContext), "W");
+}
+
+HDC WINAPI fakeCreateCompatibleDC(HDC deviceContext)
+{
+    HDC memory = reinterpret_cast<HDC>(make('M'));
+    log("CreateCompatibleDC", {word(deviceContext), word(memory)});
+    return memory;
+}
+
+HBITMAP WINAPI fakeCreateDIBSection(HDC deviceContext, const BITMAPINFO* info, UINT usage, void** bits,
+                                    HANDLE section, DWORD offset)
+{
+    std::memcpy(&fake.lastBitmapInfo, info, sizeof fake.lastBitmapInfo);
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    HBITMAP bitmap = nullptr;
+    *bits = nullptr;
+    // As GDI does, an empty bitmap is refused.
+    if (!fake.dibFails && header.biWidth > 0 && header.biHeight != 0) {
+        bitmap = reinterpret_cast<HBITMAP>(make('B'));
+        std::size_t size = static_cast<std::size_t>(header.biWidth) * 2 * std::abs(header.biHeight);
+        FakeDibMemory& memory = fake.dibMemory[word(bitmap)];
+        memory.bytes.reset(new unsigned char[size]());
+        memory.size = size;
+        *bits = memory.bytes.get();
+    }
+    log("CreateDIBSection",
+        {word(deviceContext), word(info), usage, word(bits), word(section), offset, word(bitmap)});
+    return bitmap;
+}
+
+HGDIOBJ WINAPI fakeSelectObject(HDC deviceContext, HGDIOBJ object)
+{
+    log("SelectObject", {word(deviceContext), word(object)});
+    return reinterpret_cast<HGDIOBJ>(kStockBitmap);
+}
+
+BOOL WINAPI fakeDeleteObject(HGDIOBJ object)
+{
+    log("DeleteObject", {word(object)});
+    return give(word(object), "BP");
+}
+
+BOOL WINAPI fakeDeleteDC(HDC deviceContext)
+{
+    log("DeleteDC", {word(deviceContext)});
+    return give(word(deviceContext), "M");
+}
+
+BOOL WINAPI fakeBitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                       DWORD rasterOperation)
+{
+    log("BitBlt", {word(destination), word(x), word(y), word(width), word(height), word(source), word(sourceX),
+                   word(sourceY), rasterOperation});
+    return TRUE;
+}
+
+HPALETTE WINAPI fakeCreatePalette(const LOGPALETTE* palette)
+{
+    fake.lastPaletteHeader = {palette->palVersion, palette->palNumEntries};
+    fake.lastPaletteEntries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    HPALETTE handle = reinterpret_cast<HPALETTE>(make('P'));
+    log("CreatePalette", {word(palette), word(handle)});
+    return handle;
+}
+
+HPALETTE WINAPI fakeSelectPalette(HDC deviceContext, HPALETTE palette, BOOL forceBackground)
+{
+    log("SelectPalette", {word(deviceContext), word(palette), word(forceBackground)});
+    return reinterpret_cast<HPALETTE>(kStockPalette);
+}
+
+UINT WINAPI fakeRealizePalette(HDC deviceContext)
+{
+    log("RealizePalette", {word(deviceContext)});
+    return 0;
+}
+
+BOOL WINAPI fakeUpdateColors(HDC deviceContext)
+{
+    log("UpdateColors", {word(deviceContext)});
+    return TRUE;
+}
+
+}  // namespace
+
+const WindowPlatform kFakePlatform = {
+    fakeIsWindow,      fakeGetWindowRect, fakeGetClientRect, fakeGetDC,          fakeReleaseDC,
+    fakeCreateCompatibleDC, fakeCreateDIBSection, fakeSelectObject, fakeDeleteObject, fakeDeleteDC,
+    fakeBitBlt,        fakeCreatePalette, fakeSelectPalette, fakeRealizePalette, fakeUpdateColors,
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "window_platform.h"
+
+extern const WindowPlatform kFakePlatform;

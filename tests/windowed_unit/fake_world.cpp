@@ -1,0 +1,85 @@
+#include "fake_world.h"
+
+#include <cstring>
+
+#include "driver_binding.h"
+#include "fake_platform.h"
+#include "fake_runtime.h"
+#include "window_platform.h"
+
+FakeWorld fake;
+
+namespace {
+
+WindowPlatform savedPlatform;
+DriverTable savedTable;
+
+}  // namespace
+
+std::uint16_t boardPixel(int x, int y)
+{
+    // Low six bits of the column, low six of the row, and the high parts
+    // mixed into the top four: two pixels of one row (or one column) never match.
+    return static_cast<std::uint16_t>((x & 0x3F) | ((y & 0x3F) << 6) | ((((x >> 6) ^ (y >> 6)) & 0xF) << 12));
+}
+
+void installFakes()
+{
+    fake.calls.clear();
+    fake.liveWindows.clear();
+    fake.windowRect = RECT{};
+    fake.clientRect = RECT{};
+    fake.windowRectFails = false;
+    fake.clientRectFails = false;
+    fake.dibFails = false;
+    fake.nextHandle = 0x10000;
+    fake.liveObjects.clear();
+    fake.creations = 0;
+    fake.deletions = 0;
+    fake.strayDeletions = 0;
+    fake.dibMemory.clear();
+    std::memset(&fake.lastBitmapInfo, 0, sizeof fake.lastBitmapInfo);
+    fake.lastPaletteHeader.clear();
+    fake.lastPaletteEntries.clear();
+    fake.openResult = 1;
+    fake.screenWidth = 640;
+    fake.screenHeight = 480;
+    fake.controlResult = 0x55;
+    fake.readViolations = 0;
+
+    savedPlatform = windowPlatform;
+    windowPlatform = kFakePlatform;
+    std::memcpy(savedTable, driverBinding.table, sizeof savedTable);
+    installFakeRuntime();
+}
+
+void removeFakes()
+{
+    windowPlatform = savedPlatform;
+    std::memcpy(driverBinding.table, savedTable, sizeof savedTable);
+}
+
+std::vector<std::string> callNames()
+{
+    std::vector<std::string> names;
+    for (const FakeCall& call : fake.calls) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
+std::vector<FakeCall> callsNamed(const std::string& name)
+{
+    std::vector<FakeCall> found;
+    for (const FakeCall& call : fake.calls) {
+        if (call.name == name) {
+            found.push_back(call);
+        }
+    }
+    return found;
+}
+
+int countCalls(const std::string& name)
+{
+    return static_cast<int>(callsNamed(name).size());
+}

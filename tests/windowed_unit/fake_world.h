@@ -1,0 +1,84 @@
+#pragma once
+// The fake GDI/USER platform and the fake Glide runtime that the windowed
+// unit tests put behind windowPlatform and driverBinding.table. Both write
+// into one call log, so tests can check the order across the two.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window_surface.h"
+
+struct FakeCall {
+    std::string name;  // Windows name, or the Glide function name for the runtime
+    std::vector<std::uintptr_t> arguments;
+};
+
+// Pixel memory a fake CreateDIBSection handed out, live until its DeleteObject.
+struct FakeDibMemory {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size;
+};
+
+struct FakeWorld {
+    std::vector<FakeCall> calls;
+
+    // Scripted platform answers.
+    std::vector<HWND> liveWindows;  // what IsWindow accepts
+    RECT windowRect;
+    RECT clientRect;
+    bool windowRectFails;  // fails without writing the rectangle
+    bool clientRectFails;
+    bool dibFails;
+
+    // Handles handed out through the seam and not yet given back. Every
+    // creation (memory DC, DIB section, palette, window or screen DC) adds
+    // one; every deletion or release must remove a live one of its own kind.
+    std::uintptr_t nextHandle;
+    std::map<std::uintptr_t, char> liveObjects;  // 'M' memory DC, 'B' bitmap, 'P' palette, 'W' window DC
+    int creations;
+    int deletions;
+    int strayDeletions;  // deletions of a handle that was not live, or of the wrong kind
+    std::map<std::uintptr_t, FakeDibMemory> dibMemory;
+
+    // What the latest CreateDIBSection and CreatePalette were handed.
+    SurfaceBitmapInfo lastBitmapInfo;
+    std::vector<WORD> lastPaletteHeader;  // version, entry count
+    std::vector<PALETTEENTRY> lastPaletteEntries;
+
+    // Scripted runtime answers.
+    std::uint32_t openResult;
+    std::uint32_t screenWidth;
+    std::uint32_t screenHeight;
+    std::uint32_t controlResult;
+    // Reads that reached outside the board's screen or outside live pixel memory.
+    int readViolations;
+};
+
+extern FakeWorld fake;
+
+constexpr std::uintptr_t kStockBitmap = 0xB0;   // what a fresh memory DC holds
+constexpr std::uintptr_t kStockPalette = 0xC0;  // what SelectPalette gives back
+
+// The back buffer's content at (x, y): every row differs from every other
+// row and every column from every other column.
+std::uint16_t boardPixel(int x, int y);
+
+// Resets the world, then points windowPlatform and the driver table at the fakes.
+void installFakes();
+// Puts the real platform and the previous driver table back.
+void removeFakes();
+
+std::vector<std::string> callNames();
+std::vector<FakeCall> callsNamed(const std::string& name);
+int countCalls(const std::string& name);
+
+template <typename T>
+std::uintptr_t word(T value)
+{
+    return (std::uintptr_t)(value);
+}

@@ -1,0 +1,168 @@
+// Whatever the application does, every GDI object and device context the
+// windowed output takes is given back.
+
+#include "window_platform.h"
+#include "windowed_fixture.h"
+
+namespace {
+
+using ResourceBalanceTest = WindowedTest;
+
+void expectBalanced()
+{
+    EXPECT_EQ(fake.creations, fake.deletions);
+    EXPECT_EQ(fake.strayDeletions, 0);
+    EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
+}
+
+TEST_F(ResourceBalanceTest, ThousandOpenCloseCyclesGiveEverythingBack)
+{
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        LONG width = 1 + cycle % 700;
+        LONG height = 1 + (cycle * 7) % 500;
+        switch (cycle % 4) {
+        case 0:  // the plain pair
+            openWindowed(width, height);
+            grSstWinClose();
+            break;
+        case 1:  // reopened without a close
+            openWindowed(width, height);
+            openWindowed(height, width);
+            grSstWinClose();
+            break;
+        case 2:  // full screen in between leaves the surface held until the next windowed open
+            openWindowed(width, height);
+            open(nullptr);
+            grSstWinClose();
+            openWindowed(height, width);
+            grSstWinClose();
+            break;
+        default:  // closed twice, and a failed open on top
+            openWindowed(width, height);
+            fake.openResult = 0;
+            openWindowed(height, width);
+            fake.openResult = 1;
+            grSstWinClose();
+            grSstWinClose();
+            break;
+        }
+        if (!fake.liveObjects.empty()) {
+            ADD_FAILURE() << "cycle " << cycle << " left " << fake.liveObjects.size() << " objects";
+            break;
+        }
+    }
+    EXPECT_GT(fake.creations, 4000);
+    expectBalanced();
+}
+
+TEST_F(ResourceBalanceTest, TenThousandSwapsTakeNothingAndGiveBackEveryDC)
+{
+    ASSERT_EQ(openWindowed(64, 48), 1u);
+    int creationsAfterOpen = fake.creations;
+    fake.calls.clear();
+
+    for (int swap = 0; swap < 10000; ++swap) {
+        grBufferSwap(1);
+    }
+
+    EXPECT_EQ(countCalls("GetDC"), 10000);
+    EXPECT_EQ(countCalls("ReleaseDC"), 10000);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 10000);
+    EXPECT_EQ(fake.creations - creationsAfterOpen, 10000);
+    EXPECT_EQ(fake.liveObjects.size(), 3u);  // the surface's own
+    grSstWinClose();
+    expectBalanced();
+}
+
+// The same with the real GDI: given-back objects are no longer objects.
+class RealGdiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "WindowedUnitRealGdi";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowA("WindowedUnitRealGdi", "real GDI", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window_, nullptr);
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+    }
+
+    void TearDown() override
+    {
+        destroySurface();
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        DestroyWindow(window_);
+    }
+
+    struct Objects {
+        HGDIOBJ memoryDC;
+        HGDIOBJ bitmap;
+        HGDIOBJ palette;
+    };
+
+    static Objects objectsOf(const WindowSurface& surface)
+    {
+        return Objects{surface.memoryDC(), surface.bitmap(), surface.palette()};
+    }
+
+    static void expectLive(const Objects& objects)
+    {
+        EXPECT_EQ(GetObjectType(objects.memoryDC), static_cast<DWORD>(OBJ_MEMDC));
+        EXPECT_EQ(GetObjectType(objects.bitmap), static_cast<DWORD>(OBJ_BITMAP));
+        EXPECT_EQ(GetObjectType(objects.palette), static_cast<DWORD>(OBJ_PAL));
+    }
+
+    static void expectGone(const Objects& objects)
+    {
+        EXPECT_EQ(GetObjectType(objects.memoryDC), 0u);
+        EXPECT_EQ(GetObjectType(objects.bitmap), 0u);
+        EXPECT_EQ(GetObjectType(objects.palette), 0u);
+    }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(RealGdiTest, ReleasedSurfaceLeavesNoObjectBehind)
+{
+    RECT area{0, 0, 637, 400};
+    WindowSurface surface(window_, &area);
+    Objects objects = objectsOf(surface);
+    expectLive(objects);
+    ASSERT_NE(surface.pixels(), nullptr);
+    surface.pixels()[surface.rowStride() / 2 * 399 + 636] = 0xFFFF;  // the last shown pixel is ours to write
+    surface.present();
+
+    surface.release();
+
+    expectGone(objects);
+    EXPECT_EQ(surface.pixels(), nullptr);
+}
+
+TEST_F(RealGdiTest, ReopeningAndClosingGiveBackEverySurface)
+{
+    installFakes();
+    windowPlatform = {IsWindow,       GetWindowRect, GetClientRect, GetDC,         ReleaseDC,
+                      CreateCompatibleDC, CreateDIBSection, SelectObject, DeleteObject, DeleteDC,
+                      BitBlt,         CreatePalette, SelectPalette, RealizePalette, UpdateColors};
+    auto openHere = [this] { return grSstWinOpen(word(window_), 7, 0, 2, 0, 2, 1); };
+
+    ASSERT_EQ(openHere(), 1u);
+    ASSERT_NE(windowState.surface, nullptr);
+    Objects first = objectsOf(*windowState.surface);
+    expectLive(first);
+    grBufferSwap(1);
+
+    ASSERT_EQ(openHere(), 1u);
+    expectGone(first);
+    Objects second = objectsOf(*windowState.surface);
+    expectLive(second);
+
+    grSstWinClose();
+    expectGone(second);
+    removeFakes();
+}
+
+}  // namespace

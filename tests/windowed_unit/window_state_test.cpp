@@ -1,0 +1,356 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "windowed_fixture.h"
+
+namespace {
+
+using WindowStateTest = WindowedTest;
+using Names = std::vector<std::string>;
+using Words = std::vector<std::uintptr_t>;
+
+bool surfaceWasMade()
+{
+    return countCalls("CreateCompatibleDC") > 0;
+}
+
+struct DecisionCase {
+    RECT outer;
+    bool windowed;
+};
+
+// Against a 640 x 480 board.
+const DecisionCase kDecisionCases[] = {
+    {{0, 0, 640, 480}, false},
+    {{0, 0, 646, 505}, true},
+    {{100, 100, 740, 580}, true},
+    {{0, 0, 640, 479}, true},
+    {{1, 0, 641, 480}, true},
+    {{0, 1, 640, 481}, true},
+};
+
+TEST_F(WindowStateTest, OnlyAWindowCoveringTheBoardScreenFromTheOriginIsFullScreen)
+{
+    for (const DecisionCase& sample : kDecisionCases) {
+        const RECT& r = sample.outer;
+        SCOPED_TRACE(testing::Message() << "outer " << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+        TearDown();
+        SetUp();
+        scriptWindow(r, RECT{0, 0, 320, 200});
+
+        EXPECT_EQ(open(kWindow), 1u);
+
+        EXPECT_EQ(windowState.windowed, sample.windowed);
+        EXPECT_EQ(windowState.readOffsetY, 0);
+        EXPECT_EQ(windowState.screenWidth, 640);
+        EXPECT_EQ(windowState.screenHeight, 480);
+        if (sample.windowed) {
+            EXPECT_EQ(windowState.frameWidth, 320);
+            EXPECT_EQ(windowState.frameHeight, 200);
+            ASSERT_NE(windowState.surface, nullptr);
+            EXPECT_EQ(windowState.surface->window(), kWindow);
+            EXPECT_EQ(windowState.surface->rectangle().right, 320);
+            EXPECT_EQ(windowState.surface->rectangle().bottom, 200);
+        } else {
+            EXPECT_EQ(windowState.frameWidth, 640);
+            EXPECT_EQ(windowState.frameHeight, 480);
+            EXPECT_EQ(windowState.surface, nullptr);
+            EXPECT_EQ(countCalls("GetClientRect"), 0);
+            EXPECT_EQ(countCalls("grSstControl"), 0);
+            EXPECT_EQ(countCalls("grRenderBuffer"), 0);
+            EXPECT_FALSE(surfaceWasMade());
+        }
+    }
+}
+
+TEST_F(WindowStateTest, NoWindowOrADeadOneOpensFullScreen)
+{
+    struct Case {
+        const char* what;
+        HWND handle;
+        int isWindowCalls;
+    };
+    const Case cases[] = {
+        {"null handle", nullptr, 0},
+        {"handle IsWindow rejects", reinterpret_cast<HWND>(0x7000), 1},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        scriptWindow(RECT{100, 100, 300, 300}, RECT{0, 0, 180, 170});
+
+        EXPECT_EQ(open(sample.handle), 1u);
+
+        EXPECT_EQ(countCalls("IsWindow"), sample.isWindowCalls);
+        EXPECT_EQ(countCalls("GetWindowRect"), 0);
+        EXPECT_FALSE(windowState.windowed);
+        EXPECT_EQ(windowState.frameWidth, 640);
+        EXPECT_EQ(windowState.frameHeight, 480);
+        EXPECT_EQ(windowState.readOffsetY, 0);
+        EXPECT_EQ(windowState.surface, nullptr);
+        Names expected = {"grSstWinOpen", "grSstScreenWidth", "grSstScreenHeight"};
+        if (sample.isWindowCalls == 1) {
+            expected.push_back("IsWindow");
+            EXPECT_EQ(callsNamed("IsWindow")[0].arguments[0], word(sample.handle));
+        }
+        EXPECT_EQ(callNames(), expected);
+    }
+}
+
+TEST_F(WindowStateTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
+{
+    struct Case {
+        std::uint32_t origin;
+        std::uint32_t boardHeight;
+        LONG clientHeight;
+        std::int32_t readOffsetY;
+    };
+    const Case cases[] = {
+        {1, 384, 300, 84},
+        {0, 384, 300, 0},
+        {1, 480, 300, 0},
+        {1, 384, 384, 0},
+        {2, 384, 300, 0},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << "origin " << sample.origin << " board height " << sample.boardHeight
+                                        << " client height " << sample.clientHeight);
+        TearDown();
+        SetUp();
+        fake.screenWidth = 512;
+        fake.screenHeight = sample.boardHeight;
+
+        EXPECT_EQ(openWindowed(512, sample.clientHeight, sample.origin), 1u);
+
+        EXPECT_TRUE(windowState.windowed);
+        EXPECT_EQ(windowState.readOffsetY, sample.readOffsetY);
+        EXPECT_EQ(windowState.frameWidth, 512);
+        EXPECT_EQ(windowState.frameHeight, sample.clientHeight);
+    }
+}
+
+TEST_F(WindowStateTest, WindowedOpenPassesArgumentsThenDeactivatesAndDrawsToTheBackBufferBeforeTheSurface)
+{
+    scriptWindow(RECT{100, 100, 746, 605}, RECT{0, 0, 640, 480});
+
+    EXPECT_EQ(grSstWinOpen(word(kWindow), 7, 1, 2, 1, 2, 1), 1u);
+
+    Names names = callNames();
+    ASSERT_GE(names.size(), 9u);
+    EXPECT_EQ(Names(names.begin(), names.begin() + 9),
+              (Names{"grSstWinOpen", "grSstScreenWidth", "grSstScreenHeight", "IsWindow", "GetWindowRect",
+                     "GetClientRect", "grSstControl", "grRenderBuffer", "CreateCompatibleDC"}));
+    EXPECT_EQ(callsNamed("grSstWinOpen")[0].arguments, (Words{word(kWindow), 7, 1, 2, 1, 2, 1}));
+    EXPECT_EQ(callsNamed("GetClientRect")[0].arguments[0], word(kWindow));
+    EXPECT_EQ(callsNamed("grSstControl")[0].arguments, (Words{2}));
+    EXPECT_EQ(callsNamed("grRenderBuffer")[0].arguments, (Words{1}));
+    ASSERT_NE(windowState.surface, nullptr);
+    EXPECT_EQ(windowState.surface->rectangle().right, 640);
+    EXPECT_EQ(windowState.surface->rectangle().bottom, 480);
+}
+
+TEST_F(WindowStateTest, AnyNonZeroOpenResultIsOne)
+{
+    fake.openResult = 7;
+    EXPECT_EQ(openWindowed(320, 200), 1u);
+    fake.openResult = 0x80000000;
+    EXPECT_EQ(open(nullptr), 1u);
+}
+
+TEST_F(WindowStateTest, FailedOpenChangesNothing)
+{
+    fake.openResult = 0;
+    EXPECT_EQ(openWindowed(320, 200), 0u);
+    EXPECT_EQ(callNames(), (Names{"grSstWinOpen"}));
+    EXPECT_TRUE(windowState.windowed);
+    EXPECT_EQ(windowState.frameWidth, 0);
+    EXPECT_EQ(windowState.surface, nullptr);
+
+    fake.openResult = 1;
+    fake.screenWidth = 512;
+    fake.screenHeight = 384;
+    ASSERT_EQ(openWindowed(512, 300, 1), 1u);
+    WindowState before = windowState;
+    fake.calls.clear();
+    fake.openResult = 0;
+    fake.screenWidth = 1024;
+    fake.screenHeight = 768;
+
+    EXPECT_EQ(open(nullptr), 0u);
+
+    EXPECT_EQ(callNames(), (Names{"grSstWinOpen"}));
+    EXPECT_EQ(windowState.windowed, before.windowed);
+    EXPECT_EQ(windowState.frameWidth, 512);
+    EXPECT_EQ(windowState.frameHeight, 300);
+    EXPECT_EQ(windowState.readOffsetY, 84);
+    EXPECT_EQ(windowState.screenWidth, 512);
+    EXPECT_EQ(windowState.screenHeight, 384);
+    EXPECT_EQ(windowState.surface, before.surface);
+    EXPECT_NE(windowState.surface->pixels(), nullptr);
+}
+
+TEST_F(WindowStateTest, ControlReachesTheRuntimeOnlyInFullScreen)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)();
+        std::uint32_t result;
+        bool reachesRuntime;
+    };
+    const Case cases[] = {
+        {"before any open", [] {}, 1, false},
+        {"after a full-screen open", [] { open(nullptr); }, 0x55, true},
+        {"after a full-screen open and its close", [] { open(nullptr); grSstWinClose(); }, 0x55, true},
+        {"after a windowed open", [] { openWindowed(320, 200); }, 1, false},
+        {"after a windowed open and its close", [] { openWindowed(320, 200); grSstWinClose(); }, 1, false},
+        {"after a windowed, then a full-screen open", [] { openWindowed(320, 200); open(nullptr); }, 0x55, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        sample.setUp();
+        fake.calls.clear();
+
+        EXPECT_EQ(grSstControl(3), sample.result);
+
+        if (sample.reachesRuntime) {
+            EXPECT_EQ(callNames(), (Names{"grSstControl"}));
+            EXPECT_EQ(callsNamed("grSstControl")[0].arguments, (Words{3}));
+        } else {
+            EXPECT_TRUE(fake.calls.empty());
+        }
+    }
+}
+
+TEST_F(WindowStateTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    fake.calls.clear();
+
+    grSstWinClose();
+    grSstWinClose();
+
+    EXPECT_EQ(countCalls("grSstWinClose"), 2);
+    EXPECT_EQ(countCalls("DeleteDC"), 1);
+    EXPECT_EQ(countCalls("DeleteObject"), 2);
+    EXPECT_EQ(windowState.surface, nullptr);
+    EXPECT_TRUE(windowState.windowed);
+    EXPECT_EQ(windowState.frameWidth, 320);
+    EXPECT_EQ(windowState.frameHeight, 200);
+    EXPECT_EQ(fake.strayDeletions, 0);
+    EXPECT_TRUE(fake.liveObjects.empty());
+}
+
+TEST_F(WindowStateTest, CloseBeforeAnyOpenOnlyClosesTheRuntime)
+{
+    grSstWinClose();
+    EXPECT_EQ(callNames(), (Names{"grSstWinClose"}));
+    EXPECT_TRUE(windowState.windowed);
+}
+
+TEST_F(WindowStateTest, FullScreenCloseLeavesAHeldSurfaceInPlace)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    WindowSurface* held = windowState.surface;
+    open(nullptr);
+    fake.calls.clear();
+
+    grSstWinClose();
+
+    EXPECT_EQ(callNames(), (Names{"grSstWinClose"}));
+    EXPECT_EQ(windowState.surface, held);
+}
+
+// Every way of reaching a windowed open while a surface is still held.
+TEST_F(WindowStateTest, WindowedOpenGivesBackTheSurfaceStillHeld)
+{
+    struct Case {
+        const char* what;
+        void (*between)();
+    };
+    const Case cases[] = {
+        {"second windowed open", [] {}},
+        {"after a full-screen open", [] { open(nullptr); }},
+        {"after a full-screen open and close", [] { open(nullptr); grSstWinClose(); }},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        std::uintptr_t oldMemoryDC = word(windowState.surface->memoryDC());
+        sample.between();
+        fake.calls.clear();
+
+        ASSERT_EQ(openWindowed(512, 300), 1u);
+
+        // The old surface's objects go back before the new ones are made.
+        Names names = callNames();
+        auto deleted = std::find(names.begin(), names.end(), "DeleteDC");
+        auto made = std::find(names.begin(), names.end(), "CreateCompatibleDC");
+        ASSERT_NE(deleted, names.end());
+        EXPECT_LT(deleted - names.begin(), made - names.begin());
+        EXPECT_EQ(callsNamed("DeleteDC")[0].arguments[0], oldMemoryDC);
+        EXPECT_EQ(windowState.surface->rectangle().right, 512);
+        // Only the new surface's memory DC, bitmap and palette are still out.
+        EXPECT_EQ(fake.liveObjects.size(), 3u);
+        EXPECT_EQ(fake.strayDeletions, 0);
+    }
+}
+
+// A window destroyed after IsWindow accepted it: both rectangle calls fail
+// without writing. Whatever the stack held before must not become the frame.
+__attribute__((noinline)) void scribbleStack()
+{
+    volatile std::uint32_t junk[2048];
+    for (auto& slot : junk) {
+        slot = 0x01230123;
+    }
+}
+
+TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyFrame)
+{
+    fake.liveWindows.push_back(kWindow);
+    fake.windowRectFails = true;
+    fake.clientRectFails = true;
+
+    scribbleStack();
+    EXPECT_EQ(open(kWindow), 1u);
+
+    EXPECT_TRUE(windowState.windowed);
+    EXPECT_EQ(windowState.frameWidth, 0);
+    EXPECT_EQ(windowState.frameHeight, 0);
+    ASSERT_NE(windowState.surface, nullptr);
+    EXPECT_EQ(windowState.surface->pixels(), nullptr);
+
+    fake.calls.clear();
+    grBufferSwap(1);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+    EXPECT_EQ(fake.readViolations, 0);
+    std::vector<FakeCall> blits = callsNamed("BitBlt");
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].arguments[3], 0u);
+    EXPECT_EQ(blits[0].arguments[4], 0u);
+}
+
+TEST_F(WindowStateTest, VanishedWindowUnderThe384RowRuleReadsNothing)
+{
+    fake.screenWidth = 512;
+    fake.screenHeight = 384;
+    fake.liveWindows.push_back(kWindow);
+    fake.windowRectFails = true;
+    fake.clientRectFails = true;
+
+    scribbleStack();
+    EXPECT_EQ(open(kWindow, 1), 1u);
+    grBufferSwap(1);
+
+    EXPECT_EQ(windowState.frameHeight, 0);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+    EXPECT_EQ(fake.readViolations, 0);
+}
+
+}  // namespace

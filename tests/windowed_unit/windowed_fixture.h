@@ -1,0 +1,47 @@
+#pragma once
+// Every windowed unit test runs against the fakes, starting from the window
+// state the module has at load.
+
+#include <gtest/gtest.h>
+
+#include "fake_world.h"
+#include "frame_presentation.h"
+#include "window_state.h"
+
+const HWND kWindow = reinterpret_cast<HWND>(0x5000);
+
+class WindowedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installFakes();
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+    }
+
+    void TearDown() override
+    {
+        destroySurface();
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        removeFakes();
+    }
+
+    // A live window with the given outer and client rectangles.
+    static void scriptWindow(RECT outer, RECT client)
+    {
+        fake.liveWindows.push_back(kWindow);
+        fake.windowRect = outer;
+        fake.clientRect = client;
+    }
+
+    static std::uint32_t open(HWND window, std::uint32_t origin = 0)
+    {
+        return grSstWinOpen(word(window), 7, 0, 2, origin, 2, 1);
+    }
+
+    // Opens in a window away from the desktop origin with this client size.
+    static std::uint32_t openWindowed(LONG clientWidth, LONG clientHeight, std::uint32_t origin = 0)
+    {
+        scriptWindow(RECT{100, 100, 108 + clientWidth, 127 + clientHeight}, RECT{0, 0, clientWidth, clientHeight});
+        return open(kWindow, origin);
+    }
+};
