@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app_window.h"
+#include "board_capture.h"
 #include "board_resolution.h"
 #include "colour_wheel.h"
 #include "frame_rate.h"
@@ -105,10 +106,15 @@ int main(int argc, char** argv) {
     const int frames = runFrames(window, options);
     const double elapsed = secondsNow() - start;
 
+    // Before closing: the windows still show the last frame, and closing the
+    // screen takes the board's output window away.
     bool saved = true;
     if (!options.savePath.empty()) {
-        // Before closing: the window still shows the last frame.
         saved = saveClientArea(window.handle, options.savePath.c_str());
+    }
+    const char* boardFailure = nullptr;
+    if (!options.saveBoardPath.empty()) {
+        saveBoardOutput(options.saveBoardPath.c_str(), boardFailure);
     }
     window.glideOpen = false;
     glide.grSstWinClose();
@@ -120,6 +126,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!saved) {
         return fail("cannot save ", options.savePath.c_str());
+    }
+    if (boardFailure != nullptr) {
+        return fail("cannot save the board output: ", boardFailure);
     }
     return 0;
 }

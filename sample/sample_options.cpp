@@ -45,10 +45,11 @@ bool endsWithBmp(const std::string& path) {
 }  // namespace
 
 bool parseSampleOptions(int argc, const char* const* argv, SampleOptions& options, std::string& error) {
-    options = SampleOptions{0, 640, 480, false, std::string()};
+    options = SampleOptions{0, 640, 480, false, std::string(), std::string()};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool takesValue = option == "--frames" || option == "--size" || option == "--save";
+        const bool takesValue = option == "--frames" || option == "--size" || option == "--save" ||
+                                option == "--save-board";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -74,6 +75,12 @@ bool parseSampleOptions(int argc, const char* const* argv, SampleOptions& option
             options.savePath = argv[++i];
             if (!endsWithBmp(options.savePath)) {
                 error = "--save writes .bmp files only";
+                return false;
+            }
+        } else if (option == "--save-board") {
+            options.saveBoardPath = argv[++i];
+            if (!endsWithBmp(options.saveBoardPath)) {
+                error = "--save-board writes .bmp files only";
                 return false;
             }
         } else if (option == "--fullscreen") {

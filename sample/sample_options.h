@@ -9,9 +9,11 @@ struct SampleOptions {
     int clientHeight;
     bool fullscreen;
     std::string savePath;  // empty: no picture is saved
+    std::string saveBoardPath;  // empty: the board's output is not saved
 };
 
-constexpr char kSampleUsage[] = "usage: glide_sample [--frames N] [--size WxH] [--fullscreen] [--save FILE.bmp]";
+constexpr char kSampleUsage[] =
+    "usage: glide_sample [--frames N] [--size WxH] [--fullscreen] [--save FILE.bmp] [--save-board FILE.bmp]";
 
 // False with a one-line reason for anything it does not understand.
 bool parseSampleOptions(int argc, const char* const* argv, SampleOptions& options, std::string& error);

@@ -36,7 +36,7 @@ bool parse(std::vector<const char*> arguments, SampleOptions& options, std::stri
 class GoodOptions : public ::testing::TestWithParam<GoodCommandLine> {};
 
 TEST_P(GoodOptions, AreParsedIntoTheirFields) {
-    SampleOptions options{-1, -1, -1, false, "stale"};
+    SampleOptions options{-1, -1, -1, false, "stale", "stale"};
     std::string error;
     ASSERT_TRUE(parse(GetParam().arguments, options, error)) << error;
     const SampleOptions& expected = GetParam().expected;
@@ -45,17 +45,23 @@ TEST_P(GoodOptions, AreParsedIntoTheirFields) {
     EXPECT_EQ(options.clientHeight, expected.clientHeight);
     EXPECT_EQ(options.fullscreen, expected.fullscreen);
     EXPECT_EQ(options.savePath, expected.savePath);
+    EXPECT_EQ(options.saveBoardPath, expected.saveBoardPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, GoodOptions,
-    ::testing::Values(GoodCommandLine{{}, {0, 640, 480, false, ""}},
-                      GoodCommandLine{{"--frames", "300"}, {300, 640, 480, false, ""}},
-                      GoodCommandLine{{"--size", "800x600"}, {0, 800, 600, false, ""}},
-                      GoodCommandLine{{"--size", "700x500", "--fullscreen"}, {0, 700, 500, true, ""}},
-                      GoodCommandLine{{"--save", "out\\last.BMP", "--frames", "1"}, {1, 640, 480, false, "out\\last.BMP"}},
-                      GoodCommandLine{{"--fullscreen", "--frames", "12", "--size", "320x240", "--save", "a.bmp"},
-                                      {12, 320, 240, true, "a.bmp"}}));
+    ::testing::Values(GoodCommandLine{{}, {0, 640, 480, false, "", ""}},
+                      GoodCommandLine{{"--frames", "300"}, {300, 640, 480, false, "", ""}},
+                      GoodCommandLine{{"--size", "800x600"}, {0, 800, 600, false, "", ""}},
+                      GoodCommandLine{{"--size", "700x500", "--fullscreen"}, {0, 700, 500, true, "", ""}},
+                      GoodCommandLine{{"--save", "out\\last.BMP", "--frames", "1"},
+                                      {1, 640, 480, false, "out\\last.BMP", ""}},
+                      GoodCommandLine{{"--save-board", "board.Bmp"}, {0, 640, 480, false, "", "board.Bmp"}},
+                      // The two pictures are separate options, each keeping its own file.
+                      GoodCommandLine{{"--save-board", "b.bmp", "--save", "a.bmp"}, {0, 640, 480, false, "a.bmp", "b.bmp"}},
+                      GoodCommandLine{{"--fullscreen", "--frames", "12", "--size", "320x240", "--save", "a.bmp",
+                                       "--save-board", "b.bmp"},
+                                      {12, 320, 240, true, "a.bmp", "b.bmp"}}));
 
 class BadOptions : public ::testing::TestWithParam<std::vector<const char*>> {};
 
@@ -76,7 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"--size", "0x480"}, std::vector<const char*>{"--size", "640x480x2"},
                       std::vector<const char*>{"--size", "1601x1200"}, std::vector<const char*>{"--save"},
                       std::vector<const char*>{"--save", "frame.png"}, std::vector<const char*>{"--save", ".bmp"},
+                      std::vector<const char*>{"--save-board"}, std::vector<const char*>{"--save-board", "board.png"},
+                      std::vector<const char*>{"--save", "a.bmp", "--save-board"},
+                      std::vector<const char*>{"--save-board", "--fullscreen"},
                       std::vector<const char*>{"--window"}, std::vector<const char*>{"frames", "10"}));
+
+// The usage line is the only help there is: each option the parser takes
+// must be in it.
+TEST(Usage, NamesEveryOptionTheParserTakes) {
+    const std::vector<std::vector<const char*>> commandLines = {
+        {"--frames", "1"}, {"--size", "320x240"}, {"--fullscreen"}, {"--save", "a.bmp"}, {"--save-board", "b.bmp"}};
+    const std::string usage = kSampleUsage;
+    for (const std::vector<const char*>& commandLine : commandLines) {
+        SampleOptions options;
+        std::string error;
+        EXPECT_TRUE(parse(commandLine, options, error)) << error;
+        EXPECT_NE(usage.find(std::string("[") + commandLine[0] + (commandLine.size() > 1 ? " " : "]")),
+                  std::string::npos)
+            << commandLine[0];
+    }
+}
 
 // --- board resolution ------------------------------------------------------------
 
