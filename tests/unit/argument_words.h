@@ -27,6 +27,10 @@ inline std::vector<std::uint32_t> telltaleWordsForRow(int index)
     for (int position = 0; position < kEntryList[index].argumentBytes / 4; ++position) {
         words.push_back(kTelltaleWords[(position + index) % 16]);
     }
+    // Bits in every byte, so narrowing to anything but the low byte shows.
+    if (kEntryList[index].handling == Handling::GuardedByteSecondArg) {
+        words[1] = 0xA5C3E19Cu;
+    }
     return words;
 }
 

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "entry_table.h"
+#include "pe_image.h"
+#include "runtime_placement.h"
+
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
+{
+    PeImage image = readPeImage(libraryPath(Folder::BesideTest));
+    ASSERT_TRUE(image.valid) << image.failure;
+    const PeExports& exports = image.exports;
+
+    std::vector<std::string> expectedNames;
+    for (const GlideEntry& entry : kEntryList) {
+        expectedNames.push_back(entry.decoratedName);
+    }
+    std::sort(expectedNames.begin(), expectedNames.end(),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+
+    EXPECT_EQ(exports.moduleName, "glide2x.dll");
+    EXPECT_EQ(exports.ordinalBase, 1u);
+    EXPECT_EQ(exports.addressCount, static_cast<std::uint32_t>(kEntryCount)) << "an export by ordinal alone";
+    ASSERT_EQ(exports.named.size(), expectedNames.size());
+    for (std::size_t position = 0; position < exports.named.size(); ++position) {
+        const NamedExport& named = exports.named[position];
+        SCOPED_TRACE(named.name);
+        EXPECT_EQ(named.name, expectedNames[position]);
+        EXPECT_EQ(named.ordinal, position + 1);
+        bool forwarded = named.rva >= exports.directoryRva && named.rva < exports.directoryRva + exports.directorySize;
+        EXPECT_FALSE(forwarded);
+        bool inCode = std::any_of(image.codeRanges.begin(), image.codeRanges.end(),
+                                  [&](const auto& range) { return named.rva >= range.first && named.rva < range.second; });
+        EXPECT_TRUE(inCode) << "not bound to code of this module";
+    }
+    EXPECT_EQ(exports.named.front().name, "_ConvertAndDownloadRle@64");
+    EXPECT_EQ(exports.named[1].name, "_grAADrawLine@8");
+    EXPECT_EQ(exports.named.back().name, "_guTexSource@4");
+
+    std::set<std::uint32_t> addresses;
+    for (const NamedExport& named : exports.named) {
+        addresses.insert(named.rva);
+    }
+    EXPECT_EQ(addresses.size(), exports.named.size()) << "two names share one function";
+}
+
+TEST(ModuleImage, ImportsOnlyTheSystemLibraries)
+{
+    PeImage image = readPeImage(libraryPath(Folder::BesideTest));
+    ASSERT_TRUE(image.valid) << image.failure;
+    std::set<std::string> imported;
+    for (const std::string& module : image.importedModules) {
+        imported.insert(upper(module));
+    }
+    EXPECT_EQ(imported, (std::set<std::string>{"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL"}));
+}
+
+BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages)
+{
+    reinterpret_cast<std::vector<WORD>*>(languages)->push_back(language);
+    return TRUE;
+}
+
+std::string versionString(const std::vector<char>& block, const char* name)
+{
+    char* value = nullptr;
+    UINT length = 0;
+    std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
+        return "<missing>";
+    }
+    return std::string(value, strnlen(value, length));
+}
+
+TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroThreeZero)
+{
+    const std::string path = libraryPath(Folder::BesideTest);
+    HMODULE data = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(data, nullptr);
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(data, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1), collectLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(data);
+    EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)});
+
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00000000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00030000u);
+
+    WORD* translation = nullptr;
+    UINT translationLength = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                               &translationLength));
+    ASSERT_EQ(translationLength, 4u);
+    EXPECT_EQ(translation[0], 0x0409);
+
+    EXPECT_EQ(versionString(block, "FileVersion"), "v0.3");
+    EXPECT_EQ(versionString(block, "ProductVersion"), "v0.3");
+    EXPECT_EQ(versionString(block, "OriginalFilename"), "glide2x.dll");
+    EXPECT_NE(versionString(block, "FileDescription").find("Velvanta"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "argument_words.h"
+#include "box_watcher.h"
+#include "entry_table.h"
+#include "runtime_placement.h"
+#include "standin_control.h"
+#include "word_call.h"
+
+namespace {
+
+// Our DLL loaded for real with the stand-in in the Windows directory; calls
+// go from this test through our exports into the stand-in's log.
+struct LoadedPair {
+    HMODULE ours;
+    HMODULE standin;
+    StandinResetFunction reset;
+    StandinCallCountFunction callCount;
+    StandinCallFunction call;
+    StandinSetResultFunction setResult;
+    StandinSetScreenSizeFunction setScreenSize;
+    std::string failure;
+};
+
+LoadedPair pair;
+
+class PassThroughTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pair = LoadedPair{};
+        removePlacedRuntimes();
+        if (!placeRuntime(Folder::Windows, Runtime::Standin, &pair.failure)) {
+            return;
+        }
+        // A box raised by a failed load would otherwise hold the test up for good.
+        BoxWatcher watcher;
+        startWatching(watcher, "Error loading Velvanta");
+        pair.ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
+        stopWatching(watcher);
+        pair.standin = loadedModule(libraryPath(Folder::Windows));
+        if (pair.ours == nullptr || pair.standin == nullptr) {
+            pair.failure = "load failed: " + watcher.firstBox.text;
+            return;
+        }
+        pair.reset = moduleFunction<StandinResetFunction>(pair.standin, "standinReset");
+        pair.callCount = moduleFunction<StandinCallCountFunction>(pair.standin, "standinCallCount");
+        pair.call = moduleFunction<StandinCallFunction>(pair.standin, "standinCall");
+        pair.setResult = moduleFunction<StandinSetResultFunction>(pair.standin, "standinSetResult");
+        pair.setScreenSize =
+            moduleFunction<StandinSetScreenSizeFunction>(pair.standin, "standinSetScreenSize");
+    }
+    static void TearDownTestSuite()
+    {
+        if (pair.ours != nullptr) {
+            FreeLibrary(pair.ours);
+        }
+        removePlacedRuntimes();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(pair.failure, "");
+        ASSERT_TRUE(pair.reset && pair.callCount && pair.call && pair.setResult && pair.setScreenSize);
+        pair.reset();
+    }
+
+    static const void* ourExport(int index)
+    {
+        return reinterpret_cast<const void*>(GetProcAddress(pair.ours, kEntryList[index].decoratedName));
+    }
+
+    static WordCallOutcome callOurs(int index, const std::vector<std::uint32_t>& words)
+    {
+        return callWithWords(ourExport(index), words.data(), static_cast<int>(words.size()));
+    }
+
+    // The stand-in's log as (index, words) pairs.
+    static std::vector<std::pair<int, std::vector<std::uint32_t>>> runtimeLog()
+    {
+        std::vector<std::pair<int, std::vector<std::uint32_t>>> log;
+        for (int position = 0; position < pair.callCount(); ++position) {
+            StandinCall logged{};
+            pair.call(position, &logged);
+            log.emplace_back(logged.index, std::vector<std::uint32_t>(logged.words, logged.words + logged.wordCount));
+        }
+        return log;
+    }
+};
+
+using Log = std::vector<std::pair<int, std::vector<std::uint32_t>>>;
+
+TEST_F(PassThroughTest, EveryForwarderReachesTheRuntimeBitForBitAndHandsBackItsResult)
+{
+    for (int index = 0; index < kEntryCount; ++index) {
+        const GlideEntry& entry = kEntryList[index];
+        if (entry.handling == Handling::Windowed) {
+            continue;
+        }
+        SCOPED_TRACE(entry.decoratedName);
+        ASSERT_NE(ourExport(index), nullptr);
+        pair.reset();
+        std::uint32_t result =
+            entry.resultKind == ResultKind::Float ? kFloatResultPatterns[1] : telltaleResultForRow(index);
+        pair.setResult(index, result);
+        std::vector<std::uint32_t> words = telltaleWordsForRow(index);
+
+        WordCallOutcome outcome = callOurs(index, words);
+
+        EXPECT_EQ(runtimeLog(), (Log{{index, wordsTheRuntimeReceives(index, words)}}));
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        switch (entry.resultKind) {
+        case ResultKind::Word:
+        case ResultKind::HalfWord:
+            EXPECT_EQ(outcome.eax, result);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        case ResultKind::Float:
+            EXPECT_EQ(outcome.floatsPushed, 1);
+            EXPECT_EQ(outcome.floatBits, result);
+            break;
+        case ResultKind::Void:
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            break;
+        }
+    }
+}
+
+TEST_F(PassThroughTest, FloatResultsComeBackWithTheirBits)
+{
+    for (std::uint32_t pattern : kFloatResultPatterns) {
+        SCOPED_TRACE(pattern);
+        pair.setResult(EntryIndex::guFogTableIndexToW, pattern);
+        WordCallOutcome outcome = callOurs(EntryIndex::guFogTableIndexToW, {0x80000000u});
+        EXPECT_EQ(outcome.floatsPushed, 1);
+        EXPECT_EQ(outcome.floatBits, pattern);
+    }
+}
+
+TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchanged)
+{
+    pair.setScreenSize(640, 480);
+    const std::vector<std::uint32_t> openWords = {0, 0x0000000Cu, 0x7F800001u, 0x80000000u,
+                                                  0xDEADBEEFu, 0xFFFFFFFFu, 0x00000001u};
+    WordCallOutcome opened = callOurs(EntryIndex::grSstWinOpen, openWords);
+    EXPECT_NE(opened.eax, 0u);
+    EXPECT_EQ(opened.stackImbalance, 0);
+    EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstWinOpen, openWords},
+                                 {EntryIndex::grSstScreenWidth, {}},
+                                 {EntryIndex::grSstScreenHeight, {}}}));
+
+    pair.reset();
+    pair.setResult(EntryIndex::grSstControl, 0xC0DE0001u);
+    WordCallOutcome controlled = callOurs(EntryIndex::grSstControl, {0x7F800001u});
+    WordCallOutcome swapped = callOurs(EntryIndex::grBufferSwap, {0x80000003u});
+    WordCallOutcome closed = callOurs(EntryIndex::grSstWinClose, {});
+    EXPECT_EQ(controlled.eax, 0xC0DE0001u);
+    for (const WordCallOutcome& outcome : {controlled, swapped, closed}) {
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(outcome.floatsPushed, 0);
+    }
+    EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstControl, {0x7F800001u}},
+                                 {EntryIndex::grBufferSwap, {0x80000003u}},
+                                 {EntryIndex::grSstWinClose, {}}}));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Puts runtime files where the binding searches for them: the Wine prefix's
+// real Windows and System directories, as a user would install them. Each
+// case places what it needs and takes it all away again.
+
+#include <windows.h>
+
+#include <string>
+
+enum class Folder { Windows, System, BesideTest };
+
+enum class Runtime {
+    None,
+    Standin,                   // answers all 124 entries
+    StandinWithoutHints,       // lacks _grHints@8
+    StandinWithoutDrawPoint3dfLoad,  // lacks _grDrawPoint@4 and _gu3dfLoad@8
+    OurModule,                 // a copy of the library under test
+};
+
+std::string folderPath(Folder folder);
+// "<folder>\glide2x.dll": where the binding looks, or where our DLL sits beside the test.
+std::string libraryPath(Folder folder);
+
+// False (with the reason in `failure`) when the file could not be copied.
+bool placeRuntime(Folder folder, Runtime runtime, std::string* failure);
+// Deletes glide2x.dll from the Windows and System directories.
+void removePlacedRuntimes();
+
+// The module loaded from exactly this path, or null.
+HMODULE loadedModule(const std::string& path);
+// FreeLibrary until the module at this path is gone; false if it stays.
+bool unloadCompletely(const std::string& path);
+
+// What the stand-in's DllMain last wrote into its state variable ("" if unset).
+std::string standinState();
+void clearStandinState();
+
+// A typed export of a loaded module, or null.
+template <typename Function>
+Function moduleFunction(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
