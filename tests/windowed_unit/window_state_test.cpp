@@ -302,38 +302,47 @@ TEST_F(WindowStateTest, WindowedOpenGivesBackTheSurfaceStillHeld)
 }
 
 // A window destroyed after IsWindow accepted it: both rectangle calls fail
-// without writing. Whatever the stack held before must not become the frame.
-__attribute__((noinline)) void scribbleStack()
+// without writing. Whatever the stack held before must not become the
+// rectangles, not even the board's own screen rectangle: the stack is
+// filled with (0, 0, 640, 480) at each of its four word alignments in turn.
+__attribute__((noinline)) void scribbleStack(int shift)
 {
+    const std::uint32_t boardRectangle[4] = {0, 0, 640, 480};
     volatile std::uint32_t junk[2048];
-    for (auto& slot : junk) {
-        slot = 0x01230123;
+    for (int i = 0; i < 2048; ++i) {
+        junk[i] = boardRectangle[(i + shift) & 3];
     }
+    asm volatile("" : : "r"(junk) : "memory");
 }
 
-TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyFrame)
+TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyWindowedFrame)
 {
-    fake.liveWindows.push_back(kWindow);
-    fake.windowRectFails = true;
-    fake.clientRectFails = true;
+    for (int shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(testing::Message() << "stack filled at alignment " << shift);
+        TearDown();
+        SetUp();
+        fake.liveWindows.push_back(kWindow);
+        fake.windowRectFails = true;
+        fake.clientRectFails = true;
 
-    scribbleStack();
-    EXPECT_EQ(open(kWindow), 1u);
+        scribbleStack(shift);
+        EXPECT_EQ(open(kWindow), 1u);
 
-    EXPECT_TRUE(windowState.windowed);
-    EXPECT_EQ(windowState.frameWidth, 0);
-    EXPECT_EQ(windowState.frameHeight, 0);
-    ASSERT_NE(windowState.surface, nullptr);
-    EXPECT_EQ(windowState.surface->pixels(), nullptr);
+        EXPECT_TRUE(windowState.windowed);
+        EXPECT_EQ(windowState.frameWidth, 0);
+        EXPECT_EQ(windowState.frameHeight, 0);
+        ASSERT_NE(windowState.surface, nullptr);
+        EXPECT_EQ(windowState.surface->pixels(), nullptr);
 
-    fake.calls.clear();
-    grBufferSwap(1);
-    EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
-    EXPECT_EQ(fake.readViolations, 0);
-    std::vector<FakeCall> blits = callsNamed("BitBlt");
-    ASSERT_EQ(blits.size(), 1u);
-    EXPECT_EQ(blits[0].arguments[3], 0u);
-    EXPECT_EQ(blits[0].arguments[4], 0u);
+        fake.calls.clear();
+        grBufferSwap(1);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        EXPECT_EQ(fake.readViolations, 0);
+        std::vector<FakeCall> blits = callsNamed("BitBlt");
+        ASSERT_EQ(blits.size(), 1u);
+        EXPECT_EQ(blits[0].arguments[3], 0u);
+        EXPECT_EQ(blits[0].arguments[4], 0u);
+    }
 }
 
 TEST_F(WindowStateTest, VanishedWindowUnderThe384RowRuleReadsNothing)
@@ -344,7 +353,7 @@ TEST_F(WindowStateTest, VanishedWindowUnderThe384RowRuleReadsNothing)
     fake.windowRectFails = true;
     fake.clientRectFails = true;
 
-    scribbleStack();
+    scribbleStack(0);
     EXPECT_EQ(open(kWindow, 1), 1u);
     grBufferSwap(1);
 

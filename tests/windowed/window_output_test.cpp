@@ -1,0 +1,262 @@
+// Our DLL, the stand-in runtime and real windows under the X server: what
+// the window shows after a swap, and what the runtime was asked.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entry_table.h"
+#include "glide_under_test.h"
+#include "test_window.h"
+
+namespace {
+
+// Every row differs from every other row, every column from every other column.
+std::uint16_t boardPixel(int x, int y)
+{
+    return static_cast<std::uint16_t>((x & 0x3F) | ((y & 0x3F) << 6) | ((((x >> 6) ^ (y >> 6)) & 0xF) << 12));
+}
+
+std::vector<int> indexesOf(const std::vector<StandinCall>& calls)
+{
+    std::vector<int> indexes;
+    for (const StandinCall& call : calls) {
+        indexes.push_back(call.index);
+    }
+    return indexes;
+}
+
+std::string namesOf(const std::vector<int>& indexes)
+{
+    std::string names;
+    for (int index : indexes) {
+        names += std::string(names.empty() ? "" : ", ") + kEntryList[index].functionName;
+    }
+    return names;
+}
+
+class RealWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { loadError_ = loadGlideUnderTest(&loaded_); }
+    static void TearDownTestSuite() { unloadGlideUnderTest(&loaded_); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(loadError_, "");
+        controls().reset();
+    }
+
+    void TearDown() override
+    {
+        if (loaded_.ours != nullptr) {
+            glide().winClose();
+        }
+        // Hiding, destroying or moving a window wholly off the screen waits two
+        // seconds for a window manager that Xvfb does not have. Parked in the
+        // screen's far corner it covers no later window; the process exit takes it down.
+        if (window_ != nullptr) {
+            SetWindowPos(window_, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            window_ = nullptr;
+        }
+        pumpMessages();
+    }
+
+    static const StandinControls& controls() { return loaded_.controls; }
+    static const OurExports& glide() { return loaded_.glide; }
+
+    static std::vector<StandinCall> runtimeCalls()
+    {
+        std::vector<StandinCall> calls(controls().callCount());
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            controls().call(static_cast<int>(i), &calls[i]);
+        }
+        return calls;
+    }
+
+    std::uint32_t openIn(HWND window, std::uint32_t resolution, std::uint32_t origin = 0)
+    {
+        return glide().winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0, 2,
+                               origin, 2, 1);
+    }
+
+    static void fillBackBuffer()
+    {
+        std::uint16_t* back = controls().buffer(1);
+        ASSERT_NE(back, nullptr);
+        int width = controls().boardWidth();
+        int height = controls().boardHeight();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                back[y * width + x] = boardPixel(x, y);
+            }
+        }
+    }
+
+    HWND window_ = nullptr;
+
+private:
+    static GlideUnderTest loaded_;
+    static std::string loadError_;
+};
+
+GlideUnderTest RealWindowTest::loaded_;
+std::string RealWindowTest::loadError_;
+
+struct FrameCase {
+    const char* what;
+    int clientWidth;
+    int clientHeight;
+    std::uint32_t resolution;
+    int scriptedWidth;  // 0: the resolution's own screen
+    int scriptedHeight;
+    std::uint32_t origin;
+    int firstBoardRow;  // board row behind the window's top row
+    // grLfbReadRegion(1, 0, readY, readWidth, readHeight, stride, destination)
+    std::uint32_t readY;
+    std::uint32_t readWidth;
+    std::uint32_t readHeight;
+    std::uint32_t stride;
+};
+
+const FrameCase kFrameCases[] = {
+    {"client 512 wide", 512, 384, kResolution640x480, 0, 0, 0, 0, 0, 512, 384, 1024},
+    {"client 637 wide", 637, 400, kResolution640x480, 0, 0, 0, 0, 0, 637, 400, 1280},
+    {"client 640 wide", 640, 480, kResolution640x480, 0, 0, 0, 0, 0, 640, 480, 1280},
+    {"384-row rule", 512, 300, kResolution640x480, 512, 384, 1, 84, 84, 512, 300, 1024},
+    {"384-row rule, client taller than the screen", 512, 400, kResolution640x480, 512, 384, 1, -16, 0, 512, 384,
+     1024},
+    {"client wider than the board", 700, 300, kResolution640x480, 0, 0, 0, 0, 0, 640, 300, 1400},
+};
+
+TEST_F(RealWindowTest, WindowShowsTheBackBufferAfterASwap)
+{
+    for (const FrameCase& sample : kFrameCases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        window_ = createTestWindow(100, 100, sample.clientWidth, sample.clientHeight);
+        ASSERT_NE(window_, nullptr);
+        RECT client{};
+        GetClientRect(window_, &client);
+        ASSERT_EQ(client.right, sample.clientWidth);
+        ASSERT_EQ(client.bottom, sample.clientHeight);
+        controls().setScreenSize(sample.scriptedWidth, sample.scriptedHeight);
+        ASSERT_EQ(openIn(window_, sample.resolution, sample.origin), 1u);
+        fillBackBuffer();
+        int boardWidth = controls().boardWidth();
+        int boardHeight = controls().boardHeight();
+        int callsBeforeSwap = controls().callCount();
+
+        glide().bufferSwap(1);
+
+        // Where the board has no pixel behind the window, the bitmap's own
+        // zeroed memory shows: black.
+        std::vector<std::uint32_t> shown = readClientPixels(window_, sample.clientWidth, sample.clientHeight);
+        int wrong = 0;
+        for (int y = 0; y < sample.clientHeight; ++y) {
+            for (int x = 0; x < sample.clientWidth; ++x) {
+                int boardRow = y + sample.firstBoardRow;
+                bool onBoard = x < boardWidth && boardRow >= 0 && boardRow < boardHeight;
+                std::uint16_t expected = onBoard ? boardPixel(x, boardRow) : 0;
+                std::uint32_t pixel = shown[static_cast<std::size_t>(y) * sample.clientWidth + x];
+                if (!shows565(pixel, expected) && ++wrong <= 3) {
+                    ADD_FAILURE() << "window (" << x << "," << y << ") shows 0x" << std::hex << pixel
+                                  << ", board pixel 0x" << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << sample.clientWidth * sample.clientHeight << " pixels";
+        EXPECT_EQ(controls().boundsViolations(), 0);
+
+        std::vector<StandinCall> calls = runtimeCalls();
+        ASSERT_EQ(calls.size(), static_cast<std::size_t>(callsBeforeSwap) + 1);
+        const StandinCall& read = calls.back();
+        EXPECT_EQ(read.index, EntryIndex::grLfbReadRegion);
+        std::vector<std::uint32_t> words(read.words, read.words + 6);
+        EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, sample.readY, sample.readWidth, sample.readHeight,
+                                                     sample.stride}));
+        MEMORY_BASIC_INFORMATION destination{};
+        ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(read.words[6]), &destination, sizeof destination), 0u);
+        EXPECT_EQ(destination.State, static_cast<DWORD>(MEM_COMMIT));
+    }
+}
+
+TEST_F(RealWindowTest, RuntimeSeesTheOpenSequenceOfEachKind)
+{
+    struct Case {
+        const char* what;
+        bool fullScreenWindow;
+        std::uint32_t openResult;
+        std::uint32_t expectedOpen;
+        std::vector<int> expectedCalls;
+    };
+    const std::vector<Case> cases = {
+        {"windowed", false, 1, 1,
+         {EntryIndex::grSstWinOpen, EntryIndex::grSstScreenWidth, EntryIndex::grSstScreenHeight,
+          EntryIndex::grSstControl, EntryIndex::grRenderBuffer}},
+        {"full screen", true, 1, 1,
+         {EntryIndex::grSstWinOpen, EntryIndex::grSstScreenWidth, EntryIndex::grSstScreenHeight}},
+        {"failed", false, 0, 0, {EntryIndex::grSstWinOpen}},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        window_ = sample.fullScreenWindow ? createPopupWindow(0, 0, 640, 480) : createTestWindow(100, 100, 512, 384);
+        ASSERT_NE(window_, nullptr);
+        controls().setOpenResult(sample.openResult);
+
+        EXPECT_EQ(openIn(window_, kResolution640x480), sample.expectedOpen);
+
+        std::vector<StandinCall> calls = runtimeCalls();
+        std::vector<int> indexes = indexesOf(calls);
+        EXPECT_EQ(indexes, sample.expectedCalls) << namesOf(indexes);
+        if (indexes == sample.expectedCalls && indexes.size() == 5) {
+            EXPECT_EQ(calls[3].words[0], 2u);  // deactivate
+            EXPECT_EQ(calls[4].words[0], 1u);  // back buffer
+        }
+        if (indexes.size() == 1) {
+            std::vector<std::uint32_t> words(calls[0].words, calls[0].words + 7);
+            EXPECT_EQ(words, (std::vector<std::uint32_t>{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window_)),
+                                                         kResolution640x480, 0, 2, 0, 2, 1}));
+        }
+    }
+}
+
+TEST_F(RealWindowTest, ControlAndSwapReachTheRuntimeOnlyInFullScreen)
+{
+    struct Case {
+        const char* what;
+        bool fullScreenWindow;
+        std::uint32_t controlResult;
+        std::vector<int> expectedCalls;
+    };
+    const std::vector<Case> cases = {
+        {"windowed", false, 1, {EntryIndex::grLfbReadRegion}},
+        {"full screen", true, 0x3D, {EntryIndex::grSstControl, EntryIndex::grBufferSwap}},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        window_ = sample.fullScreenWindow ? createPopupWindow(0, 0, 640, 480) : createTestWindow(100, 100, 320, 240);
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        controls().setResult(EntryIndex::grSstControl, 0x3D);
+        std::size_t callsAfterOpen = runtimeCalls().size();
+
+        EXPECT_EQ(glide().control(1), sample.controlResult);
+        glide().bufferSwap(4);
+
+        std::vector<StandinCall> calls = runtimeCalls();
+        calls.erase(calls.begin(), calls.begin() + callsAfterOpen);
+        std::vector<int> indexes = indexesOf(calls);
+        EXPECT_EQ(indexes, sample.expectedCalls) << namesOf(indexes);
+        if (sample.fullScreenWindow && indexes == sample.expectedCalls) {
+            EXPECT_EQ(calls[0].words[0], 1u);  // the application's code
+            EXPECT_EQ(calls[1].words[0], 4u);  // the application's interval
+        }
+    }
+}
+
+}  // namespace
