@@ -105,17 +105,19 @@ TEST(FullScreenSample, BoardOutputShowsTheFrameAndTheApplicationWindowDoesNot) {
     const SampleRun run = runSample("--fullscreen --frames " + std::to_string(frames) +
                                     " --save fullscreen_app.bmp --save-board fullscreen_board.bmp");
     ASSERT_TRUE(run.finished);
-    ASSERT_EQ(run.exitCode, 0u);
+    // Not fatal: a run that went windowed by mistake fails here, and its
+    // application picture then says where the frames went.
+    EXPECT_EQ(run.exitCode, 0u);
+
+    const Picture application = loadPicture("fullscreen_app.bmp");
+    EXPECT_EQ(application.width, 640);
+    EXPECT_EQ(application.height, 480);
+    EXPECT_EQ(saturatedPixels(application), 0) << "the wheel reached the application's window";
 
     const Picture board = loadPicture("fullscreen_board.bmp");
     ASSERT_EQ(board.width, 640);
     ASSERT_EQ(board.height, 480);
     expectShowsFrame(board, lastFrameOf(frames));
-
-    const Picture application = loadPicture("fullscreen_app.bmp");
-    ASSERT_EQ(application.width, 640);
-    ASSERT_EQ(application.height, 480);
-    EXPECT_EQ(saturatedPixels(application), 0) << "the wheel reached the application's window";
 }
 
 // Windowed, the frames go to the window and never to the board, whose output
@@ -128,7 +130,8 @@ TEST(WindowedBoardOutput, StaysOffSoTheSampleHasNoBoardPictureToSave) {
     ASSERT_TRUE(run.finished);
     // 1 is a failure while running; 2 would be a refused command line.
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(GetFileAttributesA(gameFile("windowed_board.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(gameFile("windowed_board.bmp").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a board picture was saved";
 }
 
 }  // namespace
