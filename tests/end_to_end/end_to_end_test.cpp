@@ -50,7 +50,7 @@ void expectShowsFrame(const Picture& picture, int frame) {
     const SceneComparison shown = compareWithScene(picture, frame);
     // Nearly all of it: only the band along the wheel's outline is left out.
     EXPECT_GT(shown.compared, picture.width * picture.height * 9 / 10);
-    EXPECT_EQ(shown.mismatched, 0) << "of " << shown.compared << " points, against frame " << frame << ":\n"
+    EXPECT_EQ(shown.mismatched, 0) << "of " << shown.compared << " pixels, against frame " << frame << ":\n"
                                    << shown.firstMismatches;
     // The comparison is only worth something if it tells this frame from its
     // neighbours, from the unturned wheel and from one turning the other way.
