@@ -1,0 +1,225 @@
+// What one windowed grBufferSwap costs through our DLL, beside the two parts
+// no windowed output can avoid: the runtime's read of the frame and one bare
+// blit of a frame-sized DIB section into the window. Whatever the swap costs
+// beyond their sum is ours. Part of that is the window DC and the palette
+// the surface selects and realizes in it before every blit; the same calls
+// made by hand, without our DLL, show how much.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "glide_under_test.h"
+#include "test_window.h"
+
+namespace {
+
+constexpr int kRounds = 25;
+
+struct Size {
+    std::uint32_t resolution;
+    int width;
+    int height;
+    int callsPerRound;
+};
+
+const Size kSizes[] = {
+    {kResolution640x480, 640, 480, 40},
+    {kResolution800x600, 800, 600, 30},
+    {kResolution1024x768, 1024, 768, 20},
+};
+
+double ticksPerMicrosecond()
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(frequency.QuadPart) / 1e6;
+}
+
+// Microseconds per call of one batch of calls.
+template <typename Call>
+double timeBatch(int calls, Call call)
+{
+    static const double perMicrosecond = ticksPerMicrosecond();
+    LARGE_INTEGER start;
+    LARGE_INTEGER end;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < calls; ++i) {
+        call();
+    }
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    return static_cast<double>(end.QuadPart - start.QuadPart) / perMicrosecond / calls;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A DIB section laid out as our surface lays out its bitmap: 5:6:5, top row
+// first, rows a multiple of 4 pixels wide.
+struct FrameBitmap {
+    HDC memoryDC;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    void* pixels;
+    std::uint32_t stride;
+};
+
+FrameBitmap makeFrameBitmap(int width, int height)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } description{};
+    int rowPixels = (width + 3) & ~3;
+    description.header.biSize = sizeof(BITMAPINFOHEADER);
+    description.header.biWidth = rowPixels;
+    description.header.biHeight = -height;
+    description.header.biPlanes = 1;
+    description.header.biBitCount = 16;
+    description.header.biCompression = BI_BITFIELDS;
+    description.masks[0] = 0xF800;
+    description.masks[1] = 0x07E0;
+    description.masks[2] = 0x001F;
+    FrameBitmap frame{};
+    frame.memoryDC = CreateCompatibleDC(nullptr);
+    frame.bitmap = CreateDIBSection(frame.memoryDC, reinterpret_cast<const BITMAPINFO*>(&description),
+                                    DIB_RGB_COLORS, &frame.pixels, nullptr, 0);
+    frame.previous = SelectObject(frame.memoryDC, frame.bitmap);
+    frame.stride = static_cast<std::uint32_t>(rowPixels * 2);
+    return frame;
+}
+
+void freeFrameBitmap(FrameBitmap& frame)
+{
+    SelectObject(frame.memoryDC, frame.previous);
+    DeleteObject(frame.bitmap);
+    DeleteDC(frame.memoryDC);
+}
+
+HPALETTE makeGreyPalette()
+{
+    struct {
+        WORD version;
+        WORD entryCount;
+        PALETTEENTRY entries[256];
+    } grey;
+    grey.version = 0x300;
+    grey.entryCount = 256;
+    for (int i = 0; i < 256; ++i) {
+        grey.entries[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    }
+    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&grey));
+}
+
+void fillBackBuffer(const StandinControls& controls)
+{
+    std::uint16_t* back = controls.buffer(1);
+    int width = controls.boardWidth();
+    int height = controls.boardHeight();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            back[y * width + x] = static_cast<std::uint16_t>(x * 31 + y * 977);
+        }
+    }
+}
+
+bool measure(const GlideUnderTest& glide, const Size& size)
+{
+    const StandinControls& controls = glide.controls;
+    HWND window = createTestWindow(100, 100, size.width, size.height);
+    controls.reset();
+    if (window == nullptr ||
+        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
+                            2, 0, 2, 1) != 1 ||
+        controls.boardWidth() != size.width || controls.boardHeight() != size.height) {
+        std::printf("%dx%d: cannot open windowed\n", size.width, size.height);
+        return false;
+    }
+    fillBackBuffer(controls);
+    // The log's bookkeeping is the same one record for the swap and the
+    // direct read; off, neither carries it.
+    controls.setLogging(0);
+
+    FrameBitmap readTarget = makeFrameBitmap(size.width, size.height);
+    FrameBitmap blitSource = makeFrameBitmap(size.width, size.height);
+    HDC windowDC = GetDC(window);
+    auto swap = [&] { glide.glide.bufferSwap(1); };
+    auto read = [&] {
+        controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
+                            readTarget.stride, readTarget.pixels);
+    };
+    auto blit = [&] { BitBlt(windowDC, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY); };
+    HPALETTE grey = makeGreyPalette();
+    // What the surface's present() asks of GDI, without our DLL around it.
+    auto presentByHand = [&] {
+        HDC target = GetDC(window);
+        SelectPalette(target, grey, FALSE);
+        RealizePalette(target);
+        BitBlt(target, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY);
+        ReleaseDC(window, target);
+    };
+
+    timeBatch(size.callsPerRound / 4, swap);
+    timeBatch(size.callsPerRound / 4, read);
+    timeBatch(size.callsPerRound / 4, blit);
+    std::vector<double> swaps;
+    std::vector<double> reads;
+    std::vector<double> blits;
+    std::vector<double> presents;
+    for (int round = 0; round < kRounds; ++round) {
+        swaps.push_back(timeBatch(size.callsPerRound, swap));
+        reads.push_back(timeBatch(size.callsPerRound, read));
+        blits.push_back(timeBatch(size.callsPerRound, blit));
+        presents.push_back(timeBatch(size.callsPerRound, presentByHand));
+        pumpMessages();
+    }
+    DeleteObject(grey);
+    ReleaseDC(window, windowDC);
+    freeFrameBitmap(readTarget);
+    freeFrameBitmap(blitSource);
+    int violations = controls.boundsViolations();
+    glide.glide.winClose();
+    controls.setLogging(1);
+    // Parked, not destroyed: without a window manager that waits seconds.
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+
+    double swapTime = median(swaps);
+    double readTime = median(reads);
+    double blitTime = median(blits);
+    double parts = readTime + blitTime;
+    double overhead = swapTime - parts;
+    double dcAndPalette = median(presents) - blitTime;
+    std::printf("%4dx%-4d %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %12.1f %9.1f%s\n", size.width, size.height,
+                swapTime, readTime, blitTime, parts, overhead, 100.0 * overhead / parts, dcAndPalette,
+                overhead - dcAndPalette, violations != 0 ? "  (reads out of bounds!)" : "");
+    return violations == 0;
+}
+
+}  // namespace
+
+int main()
+{
+    GlideUnderTest glide;
+    std::string error = loadGlideUnderTest(&glide);
+    if (!error.empty()) {
+        std::printf("swap_bench: %s\n", error.c_str());
+        unloadGlideUnderTest(&glide);
+        return 1;
+    }
+    std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
+    std::printf("median of %d rounds, microseconds per call; goal: overhead under 5%% of read + blit\n", kRounds);
+    std::printf("%-9s %9s %9s %9s %10s %9s %10s %12s %9s\n", "frame", "swap", "read", "blit", "read+blit",
+                "overhead", "overhead%", "of it: DC+pal", "the rest");
+    bool clean = true;
+    for (const Size& size : kSizes) {
+        clean = measure(glide, size) && clean;
+    }
+    unloadGlideUnderTest(&glide);
+    return clean ? 0 : 1;
+}
