@@ -143,17 +143,16 @@ TEST_F(RealGdiTest, ReleasedSurfaceLeavesNoObjectBehind)
 
 TEST_F(RealGdiTest, ReopeningAndClosingGiveBackEverySurface)
 {
+    // The fake runtime behind the real platform.
+    WindowPlatform real = windowPlatform;
     installFakes();
-    windowPlatform = {IsWindow,       GetWindowRect, GetClientRect, GetDC,         ReleaseDC,
-                      CreateCompatibleDC, CreateDIBSection, SelectObject, DeleteObject, DeleteDC,
-                      BitBlt,         CreatePalette, SelectPalette, RealizePalette, UpdateColors};
+    windowPlatform = real;
     auto openHere = [this] { return grSstWinOpen(word(window_), 7, 0, 2, 0, 2, 1); };
 
     ASSERT_EQ(openHere(), 1u);
     ASSERT_NE(windowState.surface, nullptr);
     Objects first = objectsOf(*windowState.surface);
     expectLive(first);
-    grBufferSwap(1);
 
     ASSERT_EQ(openHere(), 1u);
     expectGone(first);

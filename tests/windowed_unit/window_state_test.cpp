@@ -231,6 +231,8 @@ TEST_F(WindowStateTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce
     fake.calls.clear();
 
     grSstWinClose();
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_EQ(fake.calls.front().name, "grSstWinClose");  // the screen closes before the surface goes
     grSstWinClose();
 
     EXPECT_EQ(countCalls("grSstWinClose"), 2);
