@@ -2,8 +2,9 @@
 // no windowed output can avoid: the runtime's read of the frame and one bare
 // blit of a frame-sized DIB section into the window. Whatever the swap costs
 // beyond their sum is ours. Part of that is the window DC and the palette
-// the surface selects and realizes in it before every blit; the same calls
-// made by hand, without our DLL, show how much.
+// the surface selects and realizes in it before every blit, measured as
+// those calls made by hand; "by hand" is the whole frame made without our
+// DLL (the same read, then the same GDI calls), the swap's floor.
 
 #include <windows.h>
 
@@ -172,11 +173,19 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     std::vector<double> reads;
     std::vector<double> blits;
     std::vector<double> presents;
+    std::vector<double> framesByHand;
+    // The whole frame without our DLL: the runtime's read into a bitmap, then present()'s calls.
+    auto frameByHand = [&] {
+        controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
+                            blitSource.stride, blitSource.pixels);
+        presentByHand();
+    };
     for (int round = 0; round < kRounds; ++round) {
         swaps.push_back(timeBatch(size.callsPerRound, swap));
         reads.push_back(timeBatch(size.callsPerRound, read));
         blits.push_back(timeBatch(size.callsPerRound, blit));
         presents.push_back(timeBatch(size.callsPerRound, presentByHand));
+        framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
         pumpMessages();
     }
     DeleteObject(grey);
@@ -195,9 +204,10 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     double parts = readTime + blitTime;
     double overhead = swapTime - parts;
     double dcAndPalette = median(presents) - blitTime;
-    std::printf("%4dx%-4d %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %12.1f %9.1f%s\n", size.width, size.height,
-                swapTime, readTime, blitTime, parts, overhead, 100.0 * overhead / parts, dcAndPalette,
-                overhead - dcAndPalette, violations != 0 ? "  (reads out of bounds!)" : "");
+    double byHand = median(framesByHand);
+    std::printf("%4dx%-4d %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %13.1f %11.1f %9.2f%%%s\n", size.width,
+                size.height, swapTime, readTime, blitTime, parts, overhead, 100.0 * overhead / parts, dcAndPalette,
+                byHand, 100.0 * (swapTime - byHand) / byHand, violations != 0 ? "  (reads out of bounds!)" : "");
     return violations == 0;
 }
 
@@ -214,8 +224,8 @@ int main()
     }
     std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
     std::printf("median of %d rounds, microseconds per call; goal: overhead under 5%% of read + blit\n", kRounds);
-    std::printf("%-9s %9s %9s %9s %10s %9s %10s %12s %9s\n", "frame", "swap", "read", "blit", "read+blit",
-                "overhead", "overhead%", "of it: DC+pal", "the rest");
+    std::printf("%-9s %9s %9s %9s %10s %9s %10s %13s %11s %10s\n", "frame", "swap", "read", "blit", "read+blit",
+                "overhead", "overhead%", "of it: DC+pal", "by hand", "vs by hand");
     bool clean = true;
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
