@@ -1,32 +1,13 @@
 #pragma once
-// Our glide2x.dll as an application meets it: loaded by full path from
-// beside the executable, with the stand-in runtime placed in the Windows
-// folder for it to find. Shared by the real-window tests and the swap
-// benchmark.
+// Our glide2x.dll with the stand-in behind it, and the windowed entries the
+// real-window tests and the swap benchmark drive through it.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-#include "standin_control.h"
-
-struct StandinControls {
-    StandinResetFunction reset;
-    StandinCallCountFunction callCount;
-    StandinCallFunction call;
-    StandinSetResultFunction setResult;
-    StandinSetScreenSizeFunction setScreenSize;
-    StandinSetOpenResultFunction setOpenResult;
-    StandinBufferFunction buffer;
-    int (*boardWidth)();
-    int (*boardHeight)();
-    StandinBoundsViolationsFunction boundsViolations;
-    StandinSetLoggingFunction setLogging;
-    // The stand-in's own grLfbReadRegion, reached without our DLL in between.
-    std::uint32_t(__stdcall* readRegion)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y, std::uint32_t width,
-                                         std::uint32_t height, std::uint32_t stride, void* destination);
-};
+#include "standin_controls.h"
 
 struct OurExports {
     std::uint32_t(__stdcall* winOpen)(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
@@ -44,8 +25,8 @@ struct GlideUnderTest {
     OurExports glide;
 };
 
-// Copies runtime\glide2x.dll from beside the executable into the Windows
-// folder, loads our DLL and resolves both sides. Empty on success, else what failed.
+// Loads our DLL over the stand-in (see ours_with_standin.h) and resolves both
+// sides. Empty on success, else what failed.
 std::string loadGlideUnderTest(GlideUnderTest* loaded);
 // Frees our DLL (and with it the stand-in) and removes the stand-in copy.
 void unloadGlideUnderTest(GlideUnderTest* loaded);
