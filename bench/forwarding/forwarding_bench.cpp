@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime_placement.h"
+#include "module_lookup.h"
+#include "ours_with_standin.h"
 #include "standin_control.h"
 
 namespace {
@@ -78,8 +79,8 @@ struct Measured {
 template <typename Entry>
 Measured measure(const char* name, int words, HMODULE ours, HMODULE standin, long calls)
 {
-    auto direct = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(standin, name)));
-    auto forwarded = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(ours, name)));
+    auto direct = moduleFunction<Entry>(standin, name);
+    auto forwarded = moduleFunction<Entry>(ours, name);
     Measured best{name, words, 1e30, 1e30};
     if (direct == nullptr || forwarded == nullptr) {
         std::fprintf(stderr, "%s not exported\n", name);
@@ -98,19 +99,19 @@ Measured measure(const char* name, int words, HMODULE ours, HMODULE standin, lon
 int main(int argumentCount, char** arguments)
 {
     long calls = argumentCount > 1 ? std::atol(arguments[1]) : 20000000L;
-    std::string failure;
-    removePlacedRuntimes();
-    if (!placeRuntime(Folder::Windows, Runtime::Standin, &failure)) {
+    HMODULE ours = nullptr;
+    HMODULE standin = nullptr;
+    std::string failure = loadOursWithStandin(&ours, &standin);
+    if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
+        unloadOursWithStandin(ours);
         return 1;
     }
-    HMODULE ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
-    HMODULE standin = loadedModule(libraryPath(Folder::Windows));
     auto setLogging = moduleFunction<StandinSetLoggingFunction>(standin, "standinSetLogging");
     auto callCount = moduleFunction<StandinCallCountFunction>(standin, "standinCallCount");
-    if (ours == nullptr || standin == nullptr || setLogging == nullptr || callCount == nullptr) {
-        std::fprintf(stderr, "cannot load our DLL with the stand-in behind it\n");
-        removePlacedRuntimes();
+    if (setLogging == nullptr || callCount == nullptr) {
+        std::fprintf(stderr, "the stand-in lacks its call log controls\n");
+        unloadOursWithStandin(ours);
         return 1;
     }
     setLogging(0);
@@ -130,7 +131,6 @@ int main(int argumentCount, char** arguments)
                     result.throughOurs, result.throughOurs - result.direct);
     }
 
-    FreeLibrary(ours);
-    removePlacedRuntimes();
+    unloadOursWithStandin(ours);
     return 0;
 }

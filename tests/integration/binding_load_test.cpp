@@ -6,6 +6,7 @@
 
 #include "box_watcher.h"
 #include "entry_table.h"
+#include "module_lookup.h"
 #include "runtime_placement.h"
 #include "standin_control.h"
 

@@ -8,8 +8,9 @@
 #include "argument_words.h"
 #include "box_watcher.h"
 #include "entry_table.h"
+#include "module_lookup.h"
 #include "runtime_placement.h"
-#include "standin_control.h"
+#include "standin_controls.h"
 #include "word_call.h"
 
 namespace {
@@ -19,11 +20,7 @@ namespace {
 struct LoadedPair {
     HMODULE ours;
     HMODULE standin;
-    StandinResetFunction reset;
-    StandinCallCountFunction callCount;
-    StandinCallFunction call;
-    StandinSetResultFunction setResult;
-    StandinSetScreenSizeFunction setScreenSize;
+    StandinControls controls;
     std::string failure;
 };
 
@@ -48,12 +45,9 @@ protected:
             pair.failure = "load failed: " + watcher.firstBox.text;
             return;
         }
-        pair.reset = moduleFunction<StandinResetFunction>(pair.standin, "standinReset");
-        pair.callCount = moduleFunction<StandinCallCountFunction>(pair.standin, "standinCallCount");
-        pair.call = moduleFunction<StandinCallFunction>(pair.standin, "standinCall");
-        pair.setResult = moduleFunction<StandinSetResultFunction>(pair.standin, "standinSetResult");
-        pair.setScreenSize =
-            moduleFunction<StandinSetScreenSizeFunction>(pair.standin, "standinSetScreenSize");
+        // The cases check the controls they use before each run.
+        std::string missing;
+        resolveStandinControls(pair.standin, &pair.controls, &missing);
     }
     static void TearDownTestSuite()
     {
@@ -65,8 +59,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(pair.failure, "");
-        ASSERT_TRUE(pair.reset && pair.callCount && pair.call && pair.setResult && pair.setScreenSize);
-        pair.reset();
+        const StandinControls& c = pair.controls;
+        ASSERT_TRUE(c.reset && c.callCount && c.call && c.setResult && c.setScreenSize);
+        pair.controls.reset();
     }
 
     static const void* ourExport(int index)
@@ -83,9 +78,9 @@ protected:
     static std::vector<std::pair<int, std::vector<std::uint32_t>>> runtimeLog()
     {
         std::vector<std::pair<int, std::vector<std::uint32_t>>> log;
-        for (int position = 0; position < pair.callCount(); ++position) {
+        for (int position = 0; position < pair.controls.callCount(); ++position) {
             StandinCall logged{};
-            pair.call(position, &logged);
+            pair.controls.call(position, &logged);
             log.emplace_back(logged.index, std::vector<std::uint32_t>(logged.words, logged.words + logged.wordCount));
         }
         return log;
@@ -103,10 +98,10 @@ TEST_F(PassThroughTest, EveryForwarderReachesTheRuntimeBitForBitAndHandsBackItsR
         }
         SCOPED_TRACE(entry.decoratedName);
         ASSERT_NE(ourExport(index), nullptr);
-        pair.reset();
+        pair.controls.reset();
         std::uint32_t result =
             entry.resultKind == ResultKind::Float ? kFloatResultPatterns[1] : telltaleResultForRow(index);
-        pair.setResult(index, result);
+        pair.controls.setResult(index, result);
         std::vector<std::uint32_t> words = telltaleWordsForRow(index);
 
         WordCallOutcome outcome = callOurs(index, words);
@@ -134,7 +129,7 @@ TEST_F(PassThroughTest, FloatResultsComeBackWithTheirBits)
 {
     for (std::uint32_t pattern : kFloatResultPatterns) {
         SCOPED_TRACE(pattern);
-        pair.setResult(EntryIndex::guFogTableIndexToW, pattern);
+        pair.controls.setResult(EntryIndex::guFogTableIndexToW, pattern);
         WordCallOutcome outcome = callOurs(EntryIndex::guFogTableIndexToW, {0x80000000u});
         EXPECT_EQ(outcome.floatsPushed, 1);
         EXPECT_EQ(outcome.floatBits, pattern);
@@ -143,7 +138,7 @@ TEST_F(PassThroughTest, FloatResultsComeBackWithTheirBits)
 
 TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchanged)
 {
-    pair.setScreenSize(640, 480);
+    pair.controls.setScreenSize(640, 480);
     const std::vector<std::uint32_t> openWords = {0, 0x0000000Cu, 0x7F800001u, 0x80000000u,
                                                   0xDEADBEEFu, 0xFFFFFFFFu, 0x00000001u};
     WordCallOutcome opened = callOurs(EntryIndex::grSstWinOpen, openWords);
@@ -153,8 +148,8 @@ TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchange
                                  {EntryIndex::grSstScreenWidth, {}},
                                  {EntryIndex::grSstScreenHeight, {}}}));
 
-    pair.reset();
-    pair.setResult(EntryIndex::grSstControl, 0xC0DE0001u);
+    pair.controls.reset();
+    pair.controls.setResult(EntryIndex::grSstControl, 0xC0DE0001u);
     WordCallOutcome controlled = callOurs(EntryIndex::grSstControl, {0x7F800001u});
     WordCallOutcome swapped = callOurs(EntryIndex::grBufferSwap, {0x80000003u});
     WordCallOutcome closed = callOurs(EntryIndex::grSstWinClose, {});

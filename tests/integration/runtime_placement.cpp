@@ -1,21 +1,16 @@
 #include "runtime_placement.h"
 
+#include "module_folders.h"
+#include "module_lookup.h"
+#include "runtime_install.h"
 #include "standin_control.h"
 
 namespace {
 
-std::string testFolder()
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string text(path, length);
-    return text.substr(0, text.find_last_of('\\'));
-}
-
 // The test executable lives in <build>\tests\<target>; the stand-ins in <build>\standin.
 std::string standinBuild(const char* variantFolder)
 {
-    std::string tests = testFolder();
+    std::string tests = executableFolder();
     std::string build = tests.substr(0, tests.find_last_of('\\'));
     build = build.substr(0, build.find_last_of('\\'));
     return build + "\\standin" + variantFolder + "\\glide2x.dll";
@@ -42,21 +37,20 @@ std::string sourceOf(Runtime runtime)
 
 std::string folderPath(Folder folder)
 {
-    char path[MAX_PATH];
     switch (folder) {
     case Folder::Windows:
-        return std::string(path, GetWindowsDirectoryA(path, sizeof path));
+        return windowsDirectory();
     case Folder::System:
-        return std::string(path, GetSystemDirectoryA(path, sizeof path));
+        return systemDirectory();
     case Folder::BesideTest:
-        return testFolder();
+        return executableFolder();
     }
     return "";
 }
 
 std::string libraryPath(Folder folder)
 {
-    return folderPath(folder) + "\\glide2x.dll";
+    return glideLibraryIn(folderPath(folder));
 }
 
 bool placeRuntime(Folder folder, Runtime runtime, std::string* failure)
@@ -64,24 +58,13 @@ bool placeRuntime(Folder folder, Runtime runtime, std::string* failure)
     if (runtime == Runtime::None) {
         return true;
     }
-    std::string source = sourceOf(runtime);
-    std::string target = libraryPath(folder);
-    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-        *failure = "cannot copy " + source + " to " + target + ", error " + std::to_string(GetLastError());
-        return false;
-    }
-    return true;
+    return installRuntime(sourceOf(runtime), folderPath(folder), failure);
 }
 
 void removePlacedRuntimes()
 {
-    DeleteFileA(libraryPath(Folder::Windows).c_str());
-    DeleteFileA(libraryPath(Folder::System).c_str());
-}
-
-HMODULE loadedModule(const std::string& path)
-{
-    return GetModuleHandleA(path.c_str());
+    uninstallRuntime(folderPath(Folder::Windows));
+    uninstallRuntime(folderPath(Folder::System));
 }
 
 bool unloadCompletely(const std::string& path)

@@ -26,18 +26,9 @@ bool placeRuntime(Folder folder, Runtime runtime, std::string* failure);
 // Deletes glide2x.dll from the Windows and System directories.
 void removePlacedRuntimes();
 
-// The module loaded from exactly this path, or null.
-HMODULE loadedModule(const std::string& path);
 // FreeLibrary until the module at this path is gone; false if it stays.
 bool unloadCompletely(const std::string& path);
 
 // What the stand-in's DllMain last wrote into its state variable ("" if unset).
 std::string standinState();
 void clearStandinState();
-
-// A typed export of a loaded module, or null.
-template <typename Function>
-Function moduleFunction(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
