@@ -4,18 +4,12 @@
 
 #include <vector>
 
+#include "module_folders.h"
+#include "runtime_install.h"
+
 namespace {
 
-std::string windowsRuntimePath() {
-    char folder[MAX_PATH];
-    const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) {
-        return std::string();
-    }
-    return std::string(folder) + "\\glide2x.dll";
-}
-
-std::string gameFolder() { return testFolder() + "game\\"; }
+std::string gameFolder() { return executableFolder() + "\\game\\"; }
 
 // Only a guard against a sample that never ends, so the suite reports it
 // instead of waiting for CTest's timeout; a healthy run takes a second or two.
@@ -23,29 +17,11 @@ constexpr DWORD kHungSampleMilliseconds = 120000;
 
 }  // namespace
 
-std::string testFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
 bool placeBoardRuntime(std::string& error) {
-    const std::string target = windowsRuntimePath();
-    const std::string source = testFolder() + "board\\glide2x.dll";
-    if (target.empty() || !CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-        error = "cannot copy " + source + " to " + target;
-        return false;
-    }
-    return true;
+    return installRuntime(executableFolder() + "\\board\\glide2x.dll", windowsDirectory(), &error);
 }
 
-void removeBoardRuntime() {
-    const std::string target = windowsRuntimePath();
-    if (!target.empty()) {
-        DeleteFileA(target.c_str());
-    }
-}
+void removeBoardRuntime() { uninstallRuntime(windowsDirectory()); }
 
 std::string gameFile(const std::string& name) { return gameFolder() + name; }
 

@@ -4,9 +4,6 @@
 
 #include <string>
 
-// The folder of the running test executable, with a trailing backslash.
-std::string testFolder();
-
 // The stand-in runtime copied into, and later removed from, the Windows
 // directory, where our DLL looks for the board's runtime.
 bool placeBoardRuntime(std::string& error);
