@@ -13,23 +13,16 @@ const Names kPresentCalls = {"GetDC", "SelectPalette", "RealizePalette", "BitBlt
 
 TEST_F(FramePresentationTest, FullScreenSwapIsTheBoardsOwn)
 {
-    struct Case {
-        const char* what;
-        void (*setUp)();
-    };
-    const Case cases[] = {
+    const Arrangement cases[] = {
         {"full screen", [] { open(nullptr); }},
         {"full screen with an earlier surface still held", [] {
              openWindowed(320, 200);
              open(nullptr);
          }},
     };
-    for (const Case& sample : cases) {
+    for (const Arrangement& sample : cases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
-        sample.setUp();
-        fake.calls.clear();
+        arrangeAfresh(sample.arrange);
 
         grBufferSwap(3);
 
@@ -67,8 +60,7 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
 {
     for (const SwapCase& sample : kSwapCases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
+        startAfresh();
         fake.screenWidth = sample.boardWidth;
         fake.screenHeight = sample.boardHeight;
         ASSERT_EQ(openWindowed(sample.clientWidth, sample.clientHeight, sample.origin), 1u);
@@ -138,23 +130,16 @@ TEST_F(FramePresentationTest, EmptyClampedReadReadsNothingButStillBlits)
 
 TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
 {
-    struct Case {
-        const char* what;
-        void (*setUp)();
-    };
-    const Case cases[] = {
+    const Arrangement cases[] = {
         {"before any open", [] {}},
         {"after a windowed open and its close", [] {
              openWindowed(320, 200);
              grSstWinClose();
          }},
     };
-    for (const Case& sample : cases) {
+    for (const Arrangement& sample : cases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
-        sample.setUp();
-        fake.calls.clear();
+        arrangeAfresh(sample.arrange);
 
         grBufferSwap(1);
 

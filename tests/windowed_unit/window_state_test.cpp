@@ -35,8 +35,7 @@ TEST_F(WindowStateTest, OnlyAWindowCoveringTheBoardScreenFromTheOriginIsFullScre
     for (const DecisionCase& sample : kDecisionCases) {
         const RECT& r = sample.outer;
         SCOPED_TRACE(testing::Message() << "outer " << r.left << "," << r.top << "," << r.right << "," << r.bottom);
-        TearDown();
-        SetUp();
+        startAfresh();
         scriptWindow(r, RECT{0, 0, 320, 200});
 
         EXPECT_EQ(open(kWindow), 1u);
@@ -77,8 +76,7 @@ TEST_F(WindowStateTest, NoWindowOrADeadOneOpensFullScreen)
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
+        startAfresh();
         scriptWindow(RECT{100, 100, 300, 300}, RECT{0, 0, 180, 170});
 
         EXPECT_EQ(open(sample.handle), 1u);
@@ -117,8 +115,7 @@ TEST_F(WindowStateTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
     for (const Case& sample : cases) {
         SCOPED_TRACE(testing::Message() << "origin " << sample.origin << " board height " << sample.boardHeight
                                         << " client height " << sample.clientHeight);
-        TearDown();
-        SetUp();
+        startAfresh();
         fake.screenWidth = 512;
         fake.screenHeight = sample.boardHeight;
 
@@ -209,10 +206,7 @@ TEST_F(WindowStateTest, ControlReachesTheRuntimeOnlyInFullScreen)
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
-        sample.setUp();
-        fake.calls.clear();
+        arrangeAfresh(sample.setUp);
 
         EXPECT_EQ(grSstControl(3), sample.result);
 
@@ -266,25 +260,21 @@ TEST_F(WindowStateTest, FullScreenCloseLeavesAHeldSurfaceInPlace)
     EXPECT_EQ(windowState.surface, held);
 }
 
-// Every way of reaching a windowed open while a surface is still held.
+// Every way of reaching a windowed open while a surface is still held; each
+// arrangement runs between the first open and the second.
 TEST_F(WindowStateTest, WindowedOpenGivesBackTheSurfaceStillHeld)
 {
-    struct Case {
-        const char* what;
-        void (*between)();
-    };
-    const Case cases[] = {
+    const Arrangement cases[] = {
         {"second windowed open", [] {}},
         {"after a full-screen open", [] { open(nullptr); }},
         {"after a full-screen open and close", [] { open(nullptr); grSstWinClose(); }},
     };
-    for (const Case& sample : cases) {
+    for (const Arrangement& sample : cases) {
         SCOPED_TRACE(sample.what);
-        TearDown();
-        SetUp();
+        startAfresh();
         ASSERT_EQ(openWindowed(320, 200), 1u);
         std::uintptr_t oldMemoryDC = word(windowState.surface->memoryDC());
-        sample.between();
+        sample.arrange();
         fake.calls.clear();
 
         ASSERT_EQ(openWindowed(512, 300), 1u);
@@ -321,8 +311,7 @@ TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyWindowedFrame)
 {
     for (int shift = 0; shift < 4; ++shift) {
         SCOPED_TRACE(testing::Message() << "stack filled at alignment " << shift);
-        TearDown();
-        SetUp();
+        startAfresh();
         fake.liveWindows.push_back(kWindow);
         fake.windowRectFails = true;
         fake.clientRectFails = true;

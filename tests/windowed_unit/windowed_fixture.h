@@ -10,6 +10,12 @@
 
 const HWND kWindow = reinterpret_cast<HWND>(0x5000);
 
+// A case in a table: what it shows, and the calls that bring the module to it.
+struct Arrangement {
+    const char* what;
+    void (*arrange)();
+};
+
 class WindowedTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,6 +29,22 @@ protected:
         destroySurface();
         windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
         removeFakes();
+    }
+
+    // Each case in a table starts where a test of its own would.
+    void startAfresh()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    // Starts afresh, runs the arrangement and forgets the calls it made, so
+    // the log holds only what the call under test does.
+    void arrangeAfresh(void (*arrange)())
+    {
+        startAfresh();
+        arrange();
+        fake.calls.clear();
     }
 
     // A live window with the given outer and client rectangles.
