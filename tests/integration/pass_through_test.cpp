@@ -8,6 +8,7 @@
 #include "argument_words.h"
 #include "box_watcher.h"
 #include "entry_table.h"
+#include "handed_back_result.h"
 #include "module_lookup.h"
 #include "runtime_placement.h"
 #include "standin_controls.h"
@@ -108,20 +109,7 @@ TEST_F(PassThroughTest, EveryForwarderReachesTheRuntimeBitForBitAndHandsBackItsR
 
         EXPECT_EQ(runtimeLog(), (Log{{index, wordsTheRuntimeReceives(index, words)}}));
         EXPECT_EQ(outcome.stackImbalance, 0);
-        switch (entry.resultKind) {
-        case ResultKind::Word:
-        case ResultKind::HalfWord:
-            EXPECT_EQ(outcome.eax, result);
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        case ResultKind::Float:
-            EXPECT_EQ(outcome.floatsPushed, 1);
-            EXPECT_EQ(outcome.floatBits, result);
-            break;
-        case ResultKind::Void:
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        }
+        expectResultHandedBack(outcome, entry.resultKind, result);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "argument_words.h"
 #include "driver_binding.h"
 #include "entry_table.h"
+#include "handed_back_result.h"
 #include "module_exports.h"
 #include "row_recorders.h"
 #include "scripted_binding_platform.h"
@@ -75,20 +76,7 @@ TEST_F(ForwarderFrameTest, FilledSlotGetsTheWordsBitForBitAndItsResultComesBackU
         EXPECT_EQ(receivedWords(receivedCalls[0]), wordsTheRuntimeReceives(index, words));
         EXPECT_EQ(outcome.stackImbalance, 0);
         EXPECT_TRUE(platformEvents.empty());
-        switch (entry.resultKind) {
-        case ResultKind::Word:
-        case ResultKind::HalfWord:
-            EXPECT_EQ(outcome.eax, recorderResult);
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        case ResultKind::Float:
-            EXPECT_EQ(outcome.floatsPushed, 1);
-            EXPECT_EQ(outcome.floatBits, recorderResult);
-            break;
-        case ResultKind::Void:
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        }
+        expectResultHandedBack(outcome, entry.resultKind, recorderResult);
     }
 }
 
