@@ -73,7 +73,8 @@ bool bindDriver()
         if (address == nullptr) {
             bindingPlatform.freeLibrary(driverBinding.driverModule);
             driverBinding.driverModule = nullptr;
-            bindingPlatform.messageBox(nullptr, entry.loadFailureText, kLoadErrorCaption, kLoadErrorStyle);
+            EntryText text = loadFailureText(entry);
+            bindingPlatform.messageBox(nullptr, text.characters, kLoadErrorCaption, kLoadErrorStyle);
             return false;
         }
     }

@@ -20,14 +20,23 @@ struct GlideEntry {
     int argumentBytes;          // 4 per argument word
     ResultKind resultKind;
     Handling handling;
-    const char* loadFailureText;   // shown when the runtime lacks the entry
-    const char* missingEntryText;  // shown when a guarded slot is empty; null otherwise
 };
 
 constexpr int kEntryCount = 124;
 
 using EntryList = GlideEntry[kEntryCount];
 extern const EntryList kEntryList;
+
+// A message that names one entry. The texts are put together when they are
+// shown, so the table holds each name once and the DLL stays small.
+struct EntryText {
+    char characters[80];  // the longest name is 31 characters
+};
+
+// "Error loading symbol \"grHints\" from glide2x.dll": the runtime lacks the entry.
+EntryText loadFailureText(const GlideEntry& entry);
+// "Error calling: _grHints": a guarded slot found empty; empty for the other rows.
+EntryText missingEntryText(const GlideEntry& entry);
 
 // Zero-based index of each entry in the list and the driver table,
 // e.g. EntryIndex::grDrawLine == 0.

@@ -8,8 +8,8 @@ const char kMissingEntryCaption[] = "Error in velvanta";
 // Thunks enter here with whatever stack alignment the application had.
 extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int index)
 {
-    bindingPlatform.messageBox(nullptr, kEntryList[index].missingEntryText, kMissingEntryCaption,
-                               kMissingEntryStyle);
+    EntryText text = missingEntryText(kEntryList[index]);
+    bindingPlatform.messageBox(nullptr, text.characters, kMissingEntryCaption, kMissingEntryStyle);
 }
 
 // Every thunk is a stdcall function named by its decorated name (the extra

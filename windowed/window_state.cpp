@@ -25,11 +25,15 @@ bool coversBoardScreen(const RECT& outer, std::int32_t width, std::int32_t heigh
 
 }  // namespace
 
+// The surface lives on the process heap: the DLL links no C++ runtime, so
+// there is no operator new to call.
 void destroySurface()
 {
-    if (windowState.surface != nullptr) {
-        windowState.surface->release();
-        delete windowState.surface;
+    WindowSurface* surface = windowState.surface;
+    if (surface != nullptr) {
+        surface->release();
+        surface->~WindowSurface();
+        HeapFree(GetProcessHeap(), 0, surface);
         windowState.surface = nullptr;
     }
 }
@@ -38,8 +42,12 @@ void createSurface(HWND window, std::int32_t width, std::int32_t height)
 {
     // Reopening without a close in between must not strand the old surface's objects.
     destroySurface();
+    void* memory = HeapAlloc(GetProcessHeap(), 0, sizeof(WindowSurface));
+    if (memory == nullptr) {
+        return;
+    }
     RECT area{0, 0, width, height};
-    windowState.surface = new (std::nothrow) WindowSurface(window, &area);
+    windowState.surface = new (memory) WindowSurface(window, &area);
 }
 
 std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,15 +62,46 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
     EXPECT_EQ(addresses.size(), exports.named.size()) << "two names share one function";
 }
 
-TEST(ModuleImage, ImportsOnlyTheSystemLibraries)
+// What the DLL may import: functions every Windows from 95 on has, in the
+// three system libraries every Windows has. Anything else keeps the loader
+// of an old Windows from loading the DLL, or the game from starting.
+const std::map<std::string, std::set<std::string>> kAllowedImports = {
+    {"KERNEL32.DLL",
+     {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "GetProcAddress", "FreeLibrary",
+      "GetProcessHeap", "HeapAlloc", "HeapFree"}},
+    {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
+    {"GDI32.DLL",
+     {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt",
+      "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
+};
+
+TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
 {
     PeImage image = readPeImage(libraryPath(Folder::BesideTest));
     ASSERT_TRUE(image.valid) << image.failure;
-    std::set<std::string> imported;
-    for (const std::string& module : image.importedModules) {
-        imported.insert(upper(module));
+    ASSERT_FALSE(image.imports.empty());
+    for (const PeImport& import : image.imports) {
+        auto allowed = kAllowedImports.find(upper(import.module));
+        if (allowed == kAllowedImports.end()) {
+            ADD_FAILURE() << "imports the library " << import.module;
+            continue;
+        }
+        for (const std::string& function : import.functions) {
+            EXPECT_EQ(allowed->second.count(function), 1u) << "imports " << import.module << "!" << function;
+        }
     }
-    EXPECT_EQ(imported, (std::set<std::string>{"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL"}));
+}
+
+TEST(ModuleImage, HeaderLoadsOnWindows95AndAnyBase)
+{
+    PeImage image = readPeImage(libraryPath(Folder::BesideTest));
+    ASSERT_TRUE(image.valid) << image.failure;
+    EXPECT_EQ(image.header.osMajor, 4);
+    EXPECT_EQ(image.header.osMinor, 0);
+    EXPECT_EQ(image.header.subsystemMajor, 4);
+    EXPECT_EQ(image.header.subsystemMinor, 0);
+    EXPECT_EQ(image.header.tlsDirectorySize, 0u) << "static TLS is not set up for LoadLibrary before Vista";
+    EXPECT_GT(image.header.relocationDirectorySize, 8u) << "no relocations: loads only at its preferred base";
 }
 
 BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages)

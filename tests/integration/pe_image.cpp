@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -73,7 +74,26 @@ bool readExports(const FileView& file, const IMAGE_DATA_DIRECTORY& directory, Pe
     return true;
 }
 
-bool readImports(const FileView& file, const IMAGE_DATA_DIRECTORY& directory, std::vector<std::string>* modules)
+bool readImportedFunctions(const FileView& file, std::uint32_t thunkRva, std::vector<std::string>* functions)
+{
+    for (;; thunkRva += sizeof(IMAGE_THUNK_DATA32)) {
+        IMAGE_THUNK_DATA32 thunk;
+        if (!readAt(file, fileOffset(file, thunkRva), &thunk)) {
+            return false;
+        }
+        if (thunk.u1.AddressOfData == 0) {
+            return true;
+        }
+        if (thunk.u1.Ordinal & IMAGE_ORDINAL_FLAG32) {
+            functions->push_back("#" + std::to_string(thunk.u1.Ordinal & 0xffff));
+        } else {
+            // Skip the two-byte hint in front of the name.
+            functions->push_back(stringAt(file, thunk.u1.AddressOfData + 2));
+        }
+    }
+}
+
+bool readImports(const FileView& file, const IMAGE_DATA_DIRECTORY& directory, std::vector<PeImport>* imports)
 {
     std::size_t offset = fileOffset(file, directory.VirtualAddress);
     for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
@@ -84,7 +104,14 @@ bool readImports(const FileView& file, const IMAGE_DATA_DIRECTORY& directory, st
         if (descriptor.Name == 0) {
             return true;
         }
-        modules->push_back(stringAt(file, descriptor.Name));
+        PeImport import{stringAt(file, descriptor.Name), {}};
+        // The lookup table names what is imported; old linkers leave it out
+        // and only the address table, unbound in the file, holds the names.
+        std::uint32_t names = descriptor.OriginalFirstThunk != 0 ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
+        if (!readImportedFunctions(file, names, &import.functions)) {
+            return false;
+        }
+        imports->push_back(import);
     }
 }
 
@@ -120,9 +147,14 @@ PeImage readPeImage(const std::string& path)
             image.codeRanges.emplace_back(section.VirtualAddress, section.VirtualAddress + section.Misc.VirtualSize);
         }
     }
-    const IMAGE_DATA_DIRECTORY* directories = nt.OptionalHeader.DataDirectory;
+    const IMAGE_OPTIONAL_HEADER32& optional = nt.OptionalHeader;
+    const IMAGE_DATA_DIRECTORY* directories = optional.DataDirectory;
+    image.header = PeHeader{optional.MajorOperatingSystemVersion, optional.MinorOperatingSystemVersion,
+                            optional.MajorSubsystemVersion,       optional.MinorSubsystemVersion,
+                            directories[IMAGE_DIRECTORY_ENTRY_TLS].Size,
+                            directories[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size};
     if (!readExports(file, directories[IMAGE_DIRECTORY_ENTRY_EXPORT], &image.exports) ||
-        !readImports(file, directories[IMAGE_DIRECTORY_ENTRY_IMPORT], &image.importedModules)) {
+        !readImports(file, directories[IMAGE_DIRECTORY_ENTRY_IMPORT], &image.imports)) {
         image.failure = "unreadable export or import directory";
         return image;
     }

@@ -21,11 +21,29 @@ struct PeExports {
     std::uint32_t directorySize;
 };
 
+// One imported DLL and the functions taken from it, by name ("#N" for an
+// import by ordinal).
+struct PeImport {
+    std::string module;
+    std::vector<std::string> functions;
+};
+
+// What the loaders of old and new Windows versions read from the headers.
+struct PeHeader {
+    std::uint16_t osMajor;
+    std::uint16_t osMinor;
+    std::uint16_t subsystemMajor;
+    std::uint16_t subsystemMinor;
+    std::uint32_t tlsDirectorySize;
+    std::uint32_t relocationDirectorySize;
+};
+
 struct PeImage {
     bool valid;
     std::string failure;
+    PeHeader header;
     PeExports exports;
-    std::vector<std::string> importedModules;
+    std::vector<PeImport> imports;
     // Executable sections as [start, end) RVAs.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> codeRanges;
 };

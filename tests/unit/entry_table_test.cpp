@@ -31,12 +31,17 @@ TEST(EntryTable, NamesAreUniqueAndDecoratedFromFunctionNameAndBytes)
 TEST(EntryTable, MessageTextsNameTheFunction)
 {
     const GlideEntry& hints = kEntryList[EntryIndex::grHints];
-    EXPECT_STREQ(hints.loadFailureText, "Error loading symbol \"grHints\" from glide2x.dll");
-    EXPECT_STREQ(hints.missingEntryText, "Error calling: _grHints");
-    EXPECT_STREQ(kEntryList[EntryIndex::ConvertAndDownloadRle].missingEntryText,
+    EXPECT_STREQ(loadFailureText(hints).characters, "Error loading symbol \"grHints\" from glide2x.dll");
+    EXPECT_STREQ(missingEntryText(hints).characters, "Error calling: _grHints");
+    EXPECT_STREQ(missingEntryText(kEntryList[EntryIndex::ConvertAndDownloadRle]).characters,
                  "Error calling: _ConvertAndDownloadRle");
-    EXPECT_EQ(kEntryList[EntryIndex::grSstScreenWidth].missingEntryText, nullptr);
-    EXPECT_EQ(kEntryList[EntryIndex::grBufferSwap].missingEntryText, nullptr);
+    EXPECT_STREQ(missingEntryText(kEntryList[EntryIndex::grSstScreenWidth]).characters, "");
+    EXPECT_STREQ(missingEntryText(kEntryList[EntryIndex::grBufferSwap]).characters, "");
+    // The longest name fits whole, in both texts.
+    const GlideEntry& longest = kEntryList[EntryIndex::grTexDownloadMipMapLevelPartial];
+    EXPECT_STREQ(loadFailureText(longest).characters,
+                 "Error loading symbol \"grTexDownloadMipMapLevelPartial\" from glide2x.dll");
+    EXPECT_STREQ(missingEntryText(longest).characters, "Error calling: _grTexDownloadMipMapLevelPartial");
 }
 
 TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
