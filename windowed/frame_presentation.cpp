@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver_binding.h"
+#include "frame_pacing.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     if (surface == nullptr) {
         return;
     }
+    // Before the read: the picture appears at the deadline, as at a retrace.
+    paceWindowedSwap(swapInterval);
     std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver_binding.h"
+#include "frame_pacing.h"
 #include "window_platform.h"
 
 WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0};
@@ -92,6 +93,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     state.frameHeight = client.bottom;
     driverEntry<OneWordEntry>(EntryIndex::grRenderBuffer)(kBackBuffer);
     createSurface(handle, state.frameWidth, state.frameHeight);
+    startFramePace(refresh);
     return 1;
 }
 

@@ -68,7 +68,8 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
 const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "GetProcAddress", "FreeLibrary",
-      "GetProcessHeap", "HeapAlloc", "HeapFree"}},
+      "GetProcessHeap", "HeapAlloc", "HeapFree",
+      "QueryPerformanceCounter", "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt",

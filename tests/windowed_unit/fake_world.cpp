@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver_binding.h"
+#include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_runtime.h"
 #include "window_platform.h"
@@ -51,10 +52,12 @@ void installFakes()
     windowPlatform = kFakePlatform;
     std::memcpy(savedTable, driverBinding.table, sizeof savedTable);
     installFakeRuntime();
+    installFakeClock();
 }
 
 void removeFakes()
 {
+    removeFakeClock();
     windowPlatform = savedPlatform;
     std::memcpy(driverBinding.table, savedTable, sizeof savedTable);
 }

@@ -1,0 +1,229 @@
+// Windowed swaps on the fake clock: when each swap returns, against the
+// deadlines a board's retrace at the opened rate would give.
+#include <cstdint>
+#include <vector>
+
+#include "fake_clock.h"
+#include "frame_pacing.h"
+#include "windowed_fixture.h"
+
+namespace {
+
+constexpr double kTimingSlackMs = 1e-3;  // the clock's own rounding
+// How late a swap may return: waits are to be accurate to a millisecond.
+constexpr double kAccuracyMs = 1.0;
+
+class FramePacingTest : public WindowedTest {
+protected:
+    static void openPaced(std::uint32_t refreshCode)
+    {
+        scriptWindow(RECT{100, 100, 428, 327}, RECT{0, 0, 320, 200});
+        ASSERT_EQ(grSstWinOpen(word(kWindow), 7, refreshCode, 2, 0, 2, 1), 1u);
+    }
+
+    // When the swap returned, on the fake clock.
+    static double swap(std::uint32_t interval)
+    {
+        grBufferSwap(interval);
+        return fakeNowMs();
+    }
+
+    static void expectReturnedAt(double returned, double expected)
+    {
+        EXPECT_GE(returned, expected - kTimingSlackMs) << "returned " << expected - returned << " ms early";
+        EXPECT_LT(returned, expected + kAccuracyMs) << "returned " << returned - expected << " ms late";
+    }
+};
+
+struct RefreshCode {
+    std::uint32_t code;
+    double hertz;
+};
+
+const RefreshCode kRefreshCodes[] = {
+    {0, 60}, {1, 70}, {2, 72}, {3, 75}, {4, 80}, {5, 90}, {6, 100}, {7, 85}, {8, 120},
+    // Anything else counts as 60 Hz.
+    {9, 60}, {0xff, 60}, {0xffffffff, 60},
+};
+
+TEST(RefreshRate, FollowsTheGlideCodes)
+{
+    for (const RefreshCode& sample : kRefreshCodes) {
+        EXPECT_EQ(refreshRateHz(sample.code), static_cast<std::uint32_t>(sample.hertz)) << "code " << sample.code;
+    }
+}
+
+TEST_F(FramePacingTest, DeadlinesAdvanceByTheIntervalInRefreshPeriods)
+{
+    // Less than a period at every rate, so no frame is late.
+    constexpr double kWorkMs = 4.0;
+    for (const RefreshCode& rate : kRefreshCodes) {
+        for (std::uint32_t interval : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "refresh code " << rate.code << ", interval " << interval);
+            startAfresh();
+            openPaced(rate.code);
+            const double period = 1000.0 / rate.hertz;
+
+            // The first swap after the open does not wait and sets the first deadline.
+            double called = fakeNowMs();
+            const double first = swap(interval);
+            EXPECT_DOUBLE_EQ(first, called);
+            for (int frame = 1; frame <= 4; ++frame) {
+                advanceFakeClock(kWorkMs);
+                called = fakeNowMs();
+                const double returned = swap(interval);
+                // Interval 0 never waits; the others keep to the deadlines
+                // whatever the frame's own work took.
+                expectReturnedAt(returned, interval == 0 ? called : first + frame * interval * period);
+            }
+        }
+    }
+}
+
+TEST_F(FramePacingTest, IntervalAboveEightCountsAsEight)
+{
+    for (std::uint32_t interval : {8u, 9u, 0x80000001u, 0xffffffffu}) {
+        SCOPED_TRACE(testing::Message() << "interval " << interval);
+        startAfresh();
+        openPaced(0);
+        const double first = swap(1);
+        expectReturnedAt(swap(interval), first + 8 * 1000.0 / 60);
+    }
+}
+
+TEST_F(FramePacingTest, LateFrameDoesNotWaitAndThePaceRestartsFromItsCall)
+{
+    openPaced(0);
+    swap(1);
+    advanceFakeClock(25.0);  // past the deadline at 60 Hz
+    const int sleepsBefore = fakeClock.sleeps;
+    const int yieldsBefore = fakeClock.yields;
+    const double called = fakeNowMs();
+
+    EXPECT_DOUBLE_EQ(swap(1), called);
+    EXPECT_EQ(fakeClock.sleeps, sleepsBefore);
+    EXPECT_EQ(fakeClock.yields, yieldsBefore);
+    // No catching up: the next frame gets a whole period from the late one.
+    advanceFakeClock(2.0);
+    expectReturnedAt(swap(1), called + 1000.0 / 60);
+    expectReturnedAt(swap(1), called + 2 * 1000.0 / 60);
+}
+
+TEST_F(FramePacingTest, FirstSwapAfterTheOpenTakesItsCallAsItsDeadline)
+{
+    openPaced(0);
+    advanceFakeClock(10.0);  // the game loads its world after the open
+    const double called = fakeNowMs();
+
+    EXPECT_DOUBLE_EQ(swap(3), called);
+    expectReturnedAt(swap(1), called + 1000.0 / 60);
+}
+
+TEST_F(FramePacingTest, ReopenStartsAFreshPaceAtTheNewRate)
+{
+    const Arrangement cases[] = {
+        {"closed, then opened again", [] { grSstWinClose(); }},
+        {"opened again without a close", [] {}},
+    };
+    for (const Arrangement& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        openPaced(0);
+        swap(1);
+        swap(1);
+        sample.arrange();
+        openPaced(8);  // 120 Hz
+
+        // The old pace would hold this one until eight 60 Hz periods had passed.
+        const double called = fakeNowMs();
+        EXPECT_DOUBLE_EQ(swap(8), called);
+        expectReturnedAt(swap(1), called + 1000.0 / 120);
+    }
+}
+
+TEST_F(FramePacingTest, FullScreenNeverWaitsAndHandsTheIntervalOn)
+{
+    const Arrangement cases[] = {
+        {"full screen", [] { open(nullptr); }},
+        {"full screen after a paced window", [] {
+             scriptWindow(RECT{100, 100, 428, 327}, RECT{0, 0, 320, 200});
+             grSstWinOpen(word(kWindow), 7, 8, 2, 0, 2, 1);
+             grBufferSwap(1);
+             grBufferSwap(1);
+             open(nullptr);
+         }},
+    };
+    for (const Arrangement& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        arrangeAfresh(sample.arrange);
+        const double called = fakeNowMs();
+        const int sleepsBefore = fakeClock.sleeps;
+        const int yieldsBefore = fakeClock.yields;
+
+        for (std::uint32_t interval : {1u, 2u, 1u}) {
+            EXPECT_DOUBLE_EQ(swap(interval), called);
+        }
+
+        EXPECT_EQ(fakeClock.sleeps, sleepsBefore);
+        EXPECT_EQ(fakeClock.yields, yieldsBefore);
+        std::vector<std::uintptr_t> handedOn;
+        for (const FakeCall& call : callsNamed("grBufferSwap")) {
+            handedOn.push_back(call.arguments.at(0));
+        }
+        EXPECT_EQ(handedOn, (std::vector<std::uintptr_t>{1, 2, 1}));
+    }
+}
+
+TEST_F(FramePacingTest, WaitsSleepAllButTheLastStretchASleepCouldOvershoot)
+{
+    struct Case {
+        const char* what;
+        double sleepQuantumMs;
+        std::uint32_t interval;
+    };
+    const Case cases[] = {
+        {"1 ms sleeps, one period", 1.0, 1},
+        {"1 ms sleeps, three periods", 1.0, 3},
+        {"NT's 15.6 ms sleeps, three periods", kNtSleepQuantumMs, 3},
+        {"NT's 15.6 ms sleeps, eight periods", kNtSleepQuantumMs, 8},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fakeClock.sleepQuantumMs = sample.sleepQuantumMs;
+        openPaced(0);
+        const double first = swap(1);
+        const double yieldedBefore = fakeClock.yieldedMs;
+
+        expectReturnedAt(swap(sample.interval), first + sample.interval * 1000.0 / 60);
+
+        // Spinning only once the rest is within a sleep's overshoot (the
+        // granularity and a millisecond's margin) of the deadline.
+        EXPECT_LT(fakeClock.yieldedMs - yieldedBefore, sample.sleepQuantumMs + 2.0 + kAccuracyMs);
+    }
+}
+
+TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
+{
+    fakeClock.hasCounter = false;
+    // The tick count wraps a second into the run.
+    fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
+    openPaced(0);
+    const double first = swap(1);
+    std::vector<double> returns;
+    for (int frame = 1; frame <= 120; ++frame) {
+        advanceFakeClock(2.0);
+        returns.push_back(swap(1));
+    }
+
+    // Each frame is as accurate as one step of the tick count; the rate holds over the run.
+    double previous = first;
+    for (double returned : returns) {
+        EXPECT_GT(returned - previous, 1000.0 / 60 - fakeClock.tickStepMs - kTimingSlackMs);
+        EXPECT_LT(returned - previous, 1000.0 / 60 + fakeClock.tickStepMs + kTimingSlackMs);
+        previous = returned;
+    }
+    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, fakeClock.tickStepMs + 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Windowed swaps keep the pace the board's retrace gives a full-screen
+// game: a swap with interval n returns no earlier than n refresh periods
+// after the previous swap's deadline, at the rate the open asked for.
+
+#include <cstdint>
+
+// Larger intervals count as this many periods, so a garbage word cannot
+// freeze the game.
+constexpr std::uint32_t kLongestSwapInterval = 8;
+
+// The rate of a Glide refresh code in hertz; an unknown code (0xff is
+// "none") counts as 60 Hz.
+std::uint32_t refreshRateHz(std::uint32_t refreshCode);
+
+// At a windowed open: the rate asked for, a fresh pace whose first swap
+// does not wait, and the sleep granularity of this system.
+void startFramePace(std::uint32_t refreshCode);
+
+// Waits, as a retrace would, before a windowed frame is shown.
+void paceWindowedSwap(std::uint32_t swapInterval);

@@ -1,0 +1,3 @@
+#include "pacing_clock.h"
+
+PacingClock pacingClock = {QueryPerformanceFrequency, QueryPerformanceCounter, GetTickCount, Sleep};

@@ -1,0 +1,15 @@
+#pragma once
+// The timer calls the windowed frame pacing waits with, held as plain
+// function pointers so tests can run the pacing on a clock of their own.
+
+#include <windows.h>
+
+struct PacingClock {
+    BOOL(WINAPI* queryPerformanceFrequency)(LARGE_INTEGER* frequency);
+    BOOL(WINAPI* queryPerformanceCounter)(LARGE_INTEGER* counter);
+    DWORD(WINAPI* getTickCount)();
+    void(WINAPI* sleep)(DWORD milliseconds);
+};
+
+// Bound to the real API at load; tests may replace the pointers.
+extern PacingClock pacingClock;
