@@ -28,12 +28,12 @@ double secondsNow() {
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-void drawFrame(const GlideApi& glide, int frame, int width, int height) {
+void drawFrame(const GlideApi& glide, int frame, int width, int height, int swapInterval) {
     glide.grBufferClear(kWheelBackgroundArgb, 0, kGlideDepthFarthest);
     for (const WheelTriangle& triangle : colourWheelFrame(frame, width, height)) {
         glide.grDrawTriangle(&triangle.corners[0], &triangle.corners[1], &triangle.corners[2]);
     }
-    glide.grBufferSwap(1);
+    glide.grBufferSwap(static_cast<GlideWord>(swapInterval));
 }
 
 void showFrameRate(HWND window, double framesPerSecond) {
@@ -48,7 +48,7 @@ int runFrames(AppWindow& window, const SampleOptions& options) {
     FrameRateMeter meter = startFrameRateMeter(secondsNow());
     int frame = 0;
     while ((options.frames == 0 || frame < options.frames) && pumpMessages(window)) {
-        drawFrame(*window.glide, frame, options.clientWidth, options.clientHeight);
+        drawFrame(*window.glide, frame, options.clientWidth, options.clientHeight, options.swapInterval);
         ++frame;
         if (countFrame(meter, secondsNow())) {
             showFrameRate(window.handle, meter.framesPerSecond);

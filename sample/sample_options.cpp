@@ -8,20 +8,22 @@
 
 namespace {
 
-// Whole positive decimal numbers only: "12x" or "-3" are mistakes, not 12 or -3.
-bool parsePositive(const char* text, const char* end, int& value) {
+// Whole decimal numbers from `least` on: "12x" or "-3" are mistakes, not 12 or -3.
+bool parseWhole(const char* text, const char* end, long least, int& value) {
     if (text == end || *text < '0' || *text > '9') {
         return false;
     }
     errno = 0;
     char* stop = nullptr;
     const long parsed = std::strtol(text, &stop, 10);
-    if (stop != end || errno != 0 || parsed <= 0 || parsed > 1000000) {
+    if (stop != end || errno != 0 || parsed < least || parsed > 1000000) {
         return false;
     }
     value = static_cast<int>(parsed);
     return true;
 }
+
+bool parsePositive(const char* text, const char* end, int& value) { return parseWhole(text, end, 1, value); }
 
 bool parseSize(const char* text, int& width, int& height) {
     const char* separator = std::strchr(text, 'x');
@@ -45,11 +47,11 @@ bool endsWithBmp(const std::string& path) {
 }  // namespace
 
 bool parseSampleOptions(int argc, const char* const* argv, SampleOptions& options, std::string& error) {
-    options = SampleOptions{0, 640, 480, false, std::string(), std::string()};
+    options = SampleOptions{0, 640, 480, false, std::string(), std::string(), 1};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--frames" || option == "--size" || option == "--save" ||
-                                option == "--save-board";
+                                option == "--save-board" || option == "--swap-interval";
         if (takesValue && i + 1 >= argc) {
             error = option + " needs a value";
             return false;
@@ -81,6 +83,12 @@ bool parseSampleOptions(int argc, const char* const* argv, SampleOptions& option
             options.saveBoardPath = argv[++i];
             if (!endsWithBmp(options.saveBoardPath)) {
                 error = "--save-board writes .bmp files only";
+                return false;
+            }
+        } else if (option == "--swap-interval") {
+            const char* value = argv[++i];
+            if (!parseWhole(value, value + std::strlen(value), 0, options.swapInterval)) {
+                error = std::string("--swap-interval wants a whole number, not \"") + value + "\"";
                 return false;
             }
         } else if (option == "--fullscreen") {

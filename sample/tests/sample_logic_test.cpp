@@ -36,7 +36,7 @@ bool parse(std::vector<const char*> arguments, SampleOptions& options, std::stri
 class GoodOptions : public ::testing::TestWithParam<GoodCommandLine> {};
 
 TEST_P(GoodOptions, AreParsedIntoTheirFields) {
-    SampleOptions options{-1, -1, -1, false, "stale", "stale"};
+    SampleOptions options{-1, -1, -1, false, "stale", "stale", -1};
     std::string error;
     ASSERT_TRUE(parse(GetParam().arguments, options, error)) << error;
     const SampleOptions& expected = GetParam().expected;
@@ -46,22 +46,25 @@ TEST_P(GoodOptions, AreParsedIntoTheirFields) {
     EXPECT_EQ(options.fullscreen, expected.fullscreen);
     EXPECT_EQ(options.savePath, expected.savePath);
     EXPECT_EQ(options.saveBoardPath, expected.saveBoardPath);
+    EXPECT_EQ(options.swapInterval, expected.swapInterval);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, GoodOptions,
-    ::testing::Values(GoodCommandLine{{}, {0, 640, 480, false, "", ""}},
-                      GoodCommandLine{{"--frames", "300"}, {300, 640, 480, false, "", ""}},
-                      GoodCommandLine{{"--size", "800x600"}, {0, 800, 600, false, "", ""}},
-                      GoodCommandLine{{"--size", "700x500", "--fullscreen"}, {0, 700, 500, true, "", ""}},
+    ::testing::Values(GoodCommandLine{{}, {0, 640, 480, false, "", "", 1}},
+                      GoodCommandLine{{"--frames", "300"}, {300, 640, 480, false, "", "", 1}},
+                      GoodCommandLine{{"--size", "800x600"}, {0, 800, 600, false, "", "", 1}},
+                      GoodCommandLine{{"--size", "700x500", "--fullscreen"}, {0, 700, 500, true, "", "", 1}},
                       GoodCommandLine{{"--save", "out\\last.BMP", "--frames", "1"},
-                                      {1, 640, 480, false, "out\\last.BMP", ""}},
-                      GoodCommandLine{{"--save-board", "board.Bmp"}, {0, 640, 480, false, "", "board.Bmp"}},
+                                      {1, 640, 480, false, "out\\last.BMP", "", 1}},
+                      GoodCommandLine{{"--save-board", "board.Bmp"}, {0, 640, 480, false, "", "board.Bmp", 1}},
                       // The two pictures are separate options, each keeping its own file.
-                      GoodCommandLine{{"--save-board", "b.bmp", "--save", "a.bmp"}, {0, 640, 480, false, "a.bmp", "b.bmp"}},
+                      GoodCommandLine{{"--save-board", "b.bmp", "--save", "a.bmp"}, {0, 640, 480, false, "a.bmp", "b.bmp", 1}},
                       GoodCommandLine{{"--fullscreen", "--frames", "12", "--size", "320x240", "--save", "a.bmp",
                                        "--save-board", "b.bmp"},
-                                      {12, 320, 240, true, "a.bmp", "b.bmp"}}));
+                                      {12, 320, 240, true, "a.bmp", "b.bmp", 1}},
+                      GoodCommandLine{{"--swap-interval", "0"}, {0, 640, 480, false, "", "", 0}},
+                      GoodCommandLine{{"--swap-interval", "3", "--frames", "5"}, {5, 640, 480, false, "", "", 3}}));
 
 class BadOptions : public ::testing::TestWithParam<std::vector<const char*>> {};
 
@@ -85,13 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<const char*>{"--save-board"}, std::vector<const char*>{"--save-board", "board.png"},
                       std::vector<const char*>{"--save", "a.bmp", "--save-board"},
                       std::vector<const char*>{"--save-board", "--fullscreen"},
-                      std::vector<const char*>{"--window"}, std::vector<const char*>{"frames", "10"}));
+                      std::vector<const char*>{"--window"}, std::vector<const char*>{"frames", "10"},
+                      std::vector<const char*>{"--swap-interval"}, std::vector<const char*>{"--swap-interval", "-1"},
+                      std::vector<const char*>{"--swap-interval", "1x"},
+                      std::vector<const char*>{"--swap-interval", "--frames", "3"}));
 
 // The usage line is the only help there is: each option the parser takes
 // must be in it.
 TEST(Usage, NamesEveryOptionTheParserTakes) {
     const std::vector<std::vector<const char*>> commandLines = {
-        {"--frames", "1"}, {"--size", "320x240"}, {"--fullscreen"}, {"--save", "a.bmp"}, {"--save-board", "b.bmp"}};
+        {"--frames", "1"}, {"--size", "320x240"}, {"--fullscreen"}, {"--save", "a.bmp"}, {"--save-board", "b.bmp"},
+        {"--swap-interval", "0"}};
     const std::string usage = kSampleUsage;
     for (const std::vector<const char*>& commandLine : commandLines) {
         SampleOptions options;

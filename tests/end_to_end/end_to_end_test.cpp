@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -118,6 +119,40 @@ TEST(FullScreenSample, BoardOutputShowsTheFrameAndTheApplicationWindowDoesNot) {
     ASSERT_EQ(board.width, 640);
     ASSERT_EQ(board.height, 480);
     expectShowsFrame(board, lastFrameOf(frames));
+}
+
+// The seconds the sample's frame loop took, from the line it ends with,
+// "frames: N, fps: F"; negative if there is no such line.
+double frameLoopSeconds(const std::string& output) {
+    const std::size_t line = output.rfind("frames: ");
+    int frames = 0;
+    double framesPerSecond = 0.0;
+    if (line == std::string::npos ||
+        std::sscanf(output.c_str() + line, "frames: %d, fps: %lf", &frames, &framesPerSecond) != 2 ||
+        framesPerSecond <= 0.0) {
+        return -1.0;
+    }
+    return frames / framesPerSecond;
+}
+
+// A windowed game keeps the board's pace: 120 frames of grBufferSwap(1) at
+// the 60 Hz the sample opens with take two seconds (loosely: the machines
+// are noisy), and without a swap interval far less.
+TEST(WindowedSamplePace, SwapIntervalOneKeepsSixtyHertzAndZeroRunsFree) {
+    requireBoardRuntime();
+    const SampleRun paced = runSample("--size 320x240 --frames 120");
+    ASSERT_TRUE(paced.finished);
+    ASSERT_EQ(paced.exitCode, 0u) << paced.output;
+    const double pacedSeconds = frameLoopSeconds(paced.output);
+    EXPECT_GE(pacedSeconds, 1.6) << paced.output;
+    EXPECT_LE(pacedSeconds, 3.0) << paced.output;
+
+    const SampleRun free = runSample("--size 320x240 --frames 120 --swap-interval 0");
+    ASSERT_TRUE(free.finished);
+    ASSERT_EQ(free.exitCode, 0u) << free.output;
+    const double freeSeconds = frameLoopSeconds(free.output);
+    EXPECT_GT(freeSeconds, 0.0) << free.output;
+    EXPECT_LT(freeSeconds, pacedSeconds / 2) << free.output;
 }
 
 // Windowed, the frames go to the window and never to the board, whose output

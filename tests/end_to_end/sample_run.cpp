@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "module_folders.h"
@@ -31,14 +33,30 @@ SampleRun runSample(const std::string& arguments) {
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 
+    // The sample's output goes to a file the child inherits; a pipe would
+    // need reading while it runs.
+    const std::string outputPath = gameFile("sample_output.txt");
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(application.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        gameFolder().c_str(), &startup, &process)) {
-        return SampleRun{false, 0};
+    if (output != INVALID_HANDLE_VALUE) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output;
+        startup.hStdError = output;
     }
-    SampleRun run{false, 0};
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        gameFolder().c_str(), &startup, &process);
+    if (output != INVALID_HANDLE_VALUE) {
+        CloseHandle(output);
+    }
+    if (!started) {
+        return SampleRun{false, 0, std::string()};
+    }
+    SampleRun run{false, 0, std::string()};
     if (WaitForSingleObject(process.hProcess, kHungSampleMilliseconds) == WAIT_OBJECT_0) {
         DWORD exitCode = 0;
         run.finished = GetExitCodeProcess(process.hProcess, &exitCode) != 0;
@@ -49,5 +67,7 @@ SampleRun runSample(const std::string& arguments) {
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    std::ifstream printed(outputPath, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
     return run;
 }

@@ -12,6 +12,7 @@ void removeBoardRuntime();
 struct SampleRun {
     bool finished;  // false: it could not start, or hung and was stopped
     unsigned long exitCode;
+    std::string output;  // what it printed, standard output and error together
 };
 
 // Runs game\glide_sample.exe with `arguments`, its working folder the game
