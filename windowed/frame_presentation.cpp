@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver_binding.h"
+#include "window_platform.h"
 
 namespace {
 
@@ -39,6 +40,12 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     if (surface == nullptr) {
         return;
     }
+    // The frame follows the window's size of the moment. A minimised window
+    // (empty client) or one that is gone shows nothing, so nothing is read.
+    RECT client;
+    if (!windowPlatform.getClientRect(surface->window(), &client) || client.right <= 0 || client.bottom <= 0) {
+        return;
+    }
     std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {
@@ -48,5 +55,5 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
             kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
             static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
     }
-    surface->present();
+    surface->present(client.right, client.bottom);
 }

@@ -71,8 +71,8 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
       "GetProcessHeap", "HeapAlloc", "HeapFree"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
-     {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt",
-      "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
+     {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
+      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
