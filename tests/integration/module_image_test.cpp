@@ -80,16 +80,20 @@ TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
     PeImage image = readPeImage(libraryPath(Folder::BesideTest));
     ASSERT_TRUE(image.valid) << image.failure;
     ASSERT_FALSE(image.imports.empty());
+    std::vector<std::string> beyondTheList;
     for (const PeImport& import : image.imports) {
         auto allowed = kAllowedImports.find(upper(import.module));
-        if (allowed == kAllowedImports.end()) {
-            ADD_FAILURE() << "imports the library " << import.module;
-            continue;
-        }
         for (const std::string& function : import.functions) {
-            EXPECT_EQ(allowed->second.count(function), 1u) << "imports " << import.module << "!" << function;
+            if (allowed == kAllowedImports.end() || allowed->second.count(function) == 0) {
+                beyondTheList.push_back(import.module + "!" + function);
+            }
         }
     }
+    std::string named;
+    for (const std::string& import : beyondTheList) {
+        named += " " + import;
+    }
+    EXPECT_TRUE(beyondTheList.empty()) << beyondTheList.size() << " imports beyond the list:" << named;
 }
 
 TEST(ModuleImage, HeaderLoadsOnWindows95AndAnyBase)
