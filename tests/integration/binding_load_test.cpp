@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,49 +101,69 @@ void expectCallReaches(HMODULE ours, const std::string& runtimePath)
     EXPECT_EQ(logged.index, EntryIndex::grGlideInit);
 }
 
-TEST_F(BindingLoadTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
+// Names the case in gtest's messages, in place of its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out)
 {
-    for (const PlacementCase& c : kCases) {
-        SCOPED_TRACE(c.description);
-        SetUp();
-        std::string failure;
-        ASSERT_TRUE(placeRuntime(Folder::Windows, c.inWindows, &failure)) << failure;
-        ASSERT_TRUE(placeRuntime(Folder::System, c.inSystem, &failure)) << failure;
-        const std::string ourPath = libraryPath(c.loadedFrom);
+    *out << c.description;
+}
 
-        BoxWatcher watcher;
-        startWatching(watcher, kLoadErrorCaption);
-        SetLastError(0);
-        HMODULE ours = LoadLibraryA(ourPath.c_str());
-        DWORD loadError = GetLastError();
-        stopWatching(watcher);
+// One case per placement, each named, so one of them can be run on its own.
+class PlacementTest : public BindingLoadTest, public ::testing::WithParamInterface<PlacementCase> {};
 
-        if (c.boxText == nullptr) {
-            ASSERT_NE(ours, nullptr) << "error " << loadError;
-            EXPECT_EQ(watcher.boxCount, 0) << watcher.firstBox.text;
-            expectCallReaches(ours, libraryPath(c.runtimeUsed));
-            Folder other = c.runtimeUsed == Folder::Windows ? Folder::System : Folder::Windows;
-            if (other != c.loadedFrom) {
-                EXPECT_EQ(loadedModule(libraryPath(other)), nullptr) << "the other directory's file was loaded too";
-            }
-            // The application's one load is undone by its one FreeLibrary.
-            FreeLibrary(ours);
-            EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{}) << "left loaded by one FreeLibrary";
-            EXPECT_EQ(standinState(), "detached");
-        } else {
-            EXPECT_EQ(ours, nullptr);
-            EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-            EXPECT_EQ(watcher.boxCount, 1);
-            EXPECT_EQ(watcher.firstBox.text, c.boxText);
-            EXPECT_FALSE(watcher.firstBox.hasOwner);
-            if (c.standinStateWhileBoxShown != nullptr) {
-                EXPECT_EQ(watcher.firstBox.standinStateWhileShown, c.standinStateWhileBoxShown);
-            }
-            EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
+TEST_P(PlacementTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
+{
+    const PlacementCase& c = GetParam();
+    std::string failure;
+    ASSERT_TRUE(placeRuntime(Folder::Windows, c.inWindows, &failure)) << failure;
+    ASSERT_TRUE(placeRuntime(Folder::System, c.inSystem, &failure)) << failure;
+    const std::string ourPath = libraryPath(c.loadedFrom);
+
+    BoxWatcher watcher;
+    startWatching(watcher, kLoadErrorCaption);
+    SetLastError(0);
+    HMODULE ours = LoadLibraryA(ourPath.c_str());
+    DWORD loadError = GetLastError();
+    stopWatching(watcher);
+
+    if (c.boxText == nullptr) {
+        ASSERT_NE(ours, nullptr) << "error " << loadError;
+        EXPECT_EQ(watcher.boxCount, 0) << watcher.firstBox.text;
+        expectCallReaches(ours, libraryPath(c.runtimeUsed));
+        Folder other = c.runtimeUsed == Folder::Windows ? Folder::System : Folder::Windows;
+        if (other != c.loadedFrom) {
+            EXPECT_EQ(loadedModule(libraryPath(other)), nullptr) << "the other directory's file was loaded too";
         }
-        TearDown();
+        // The application's one load is undone by its one FreeLibrary.
+        FreeLibrary(ours);
+        EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{}) << "left loaded by one FreeLibrary";
+        EXPECT_EQ(standinState(), "detached");
+    } else {
+        EXPECT_EQ(ours, nullptr);
+        EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+        EXPECT_EQ(watcher.boxCount, 1);
+        EXPECT_EQ(watcher.firstBox.text, c.boxText);
+        EXPECT_FALSE(watcher.firstBox.hasOwner);
+        if (c.standinStateWhileBoxShown != nullptr) {
+            EXPECT_EQ(watcher.firstBox.standinStateWhileShown, c.standinStateWhileBoxShown);
+        }
+        EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
     }
 }
+
+std::string caseName(const ::testing::TestParamInfo<PlacementCase>& info)
+{
+    std::string name;
+    bool capital = true;
+    for (const char* c = info.param.description; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        }
+        capital = *c == ' ';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, PlacementTest, ::testing::ValuesIn(kCases), caseName);
 
 // A window that is not the board's screen at the origin, so the open is a
 // windowed one. Never shown: nothing is drawn into it, and Wine does not wait
@@ -187,17 +209,17 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
 
     EXPECT_NE(open(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), 7, 0, 2, 0, 2, 1), 0u);
 
-    std::map<int, int> callsOf;
+    std::map<std::string, int> callsOf;
     for (int position = 0; position < count(); ++position) {
         StandinCall logged{};
         call(position, &logged);
-        ++callsOf[logged.index];
+        ++callsOf[kEntryList[logged.index].functionName];
     }
-    EXPECT_EQ(callsOf, (std::map<int, int>{{EntryIndex::grSstWinOpen, 1},
-                                           {EntryIndex::grSstScreenWidth, 1},
-                                           {EntryIndex::grSstScreenHeight, 1},
-                                           {EntryIndex::grSstControl, 1},
-                                           {EntryIndex::grRenderBuffer, 1}}));
+    EXPECT_EQ(callsOf, (std::map<std::string, int>{{"grSstWinOpen", 1},
+                                                   {"grSstScreenWidth", 1},
+                                                   {"grSstScreenHeight", 1},
+                                                   {"grSstControl", 1},
+                                                   {"grRenderBuffer", 1}}));
     close();
     DestroyWindow(window);
     FreeLibrary(ours);

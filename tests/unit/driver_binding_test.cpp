@@ -316,6 +316,15 @@ void scriptCandidateOfKind(const std::string& path, Candidate kind, HMODULE runt
     }
 }
 
+constexpr int kNowhere = -1;
+
+// Where the event first happened, or kNowhere.
+int positionOf(const std::vector<std::string>& events, const std::string& event)
+{
+    auto found = std::find(events.begin(), events.end(), event);
+    return found == events.end() ? kNowhere : static_cast<int>(found - events.begin());
+}
+
 int countOf(const std::vector<std::string>& events, const std::string& event)
 {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
@@ -359,21 +368,20 @@ TEST_F(DriverBindingTest, CopyOfOurDllIsRecognisedUnloadedAndPassedOverAsIfNoRun
         }
         for (const std::string& path : {windowsPath, systemPath}) {
             SCOPED_TRACE(path);
-            auto look = std::find(events.begin(), events.end(), dataFileLoadEvent(path));
-            auto load = std::find(events.begin(), events.end(), loadEvent(path));
-            if (load != events.end()) {
-                EXPECT_LT(look, load) << "loaded for real before it was looked at";
+            const int lookAt = positionOf(events, dataFileLoadEvent(path));
+            const int loadAt = positionOf(events, loadEvent(path));
+            if (loadAt != kNowhere) {
+                EXPECT_NE(lookAt, kNowhere) << "loaded for real without a look";
+                EXPECT_LT(lookAt, loadAt) << "loaded for real before it was looked at";
             }
             auto lookResult = platformScript.dataFiles.find(path);
             bool ours = lookResult != platformScript.dataFiles.end() &&
                         platformScript.markedModules.count(lookResult->second) != 0;
             if (ours) {
-                EXPECT_EQ(load, events.end()) << "a copy of ours was loaded for real";
+                EXPECT_EQ(loadAt, kNowhere) << "a copy of ours was loaded for real";
             }
-            if (look != events.end() && lookResult != platformScript.dataFiles.end()) {
+            if (lookAt != kNowhere && lookResult != platformScript.dataFiles.end()) {
                 EXPECT_EQ(countOf(events, markSearchEvent(lookResult->second)), 1);
-            }
-            if (look != events.end() && lookResult != platformScript.dataFiles.end()) {
                 EXPECT_EQ(countOf(events, freeEvent(lookResult->second)), 1) << "the look is given back once";
             }
         }
