@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entry_table.h"
+#include "own_module_mark.h"
 #include "pe_image.h"
 #include "module_lookup.h"
 #include "runtime_placement.h"
@@ -69,8 +70,8 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
 // of an old Windows from loading the DLL, or the game from starting.
 const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
-     {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "GetProcAddress", "FreeLibrary",
-      "GetProcessHeap", "HeapAlloc", "HeapFree"}},
+     {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
+      "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
@@ -210,6 +211,28 @@ TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroThreeZero)
     EXPECT_EQ(versionString(block, "ProductVersion"), "v0.3");
     EXPECT_EQ(versionString(block, "OriginalFilename"), "glide2x.dll");
     EXPECT_NE(versionString(block, "FileDescription").find("Velvanta"), std::string::npos);
+}
+
+// The binding passes over any file that carries the mark, so only the DLL we
+// ship may carry it: a stand-in with it would never be taken for the runtime.
+TEST(ModuleImage, OnlyOurDllCarriesTheMarkOfOurOwnFile)
+{
+    const struct {
+        std::string path;
+        bool marked;
+    } files[] = {
+        {libraryPath(Folder::BesideTest), true},
+        {runtimeFile(Runtime::Standin), false},
+        {runtimeFile(Runtime::StandinWithoutHints), false},
+        {runtimeFile(Runtime::StandinWithoutDrawPoint3dfLoad), false},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        HMODULE data = LoadLibraryExA(file.path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(FindResourceA(data, OWN_MODULE_MARK_NAME, RT_RCDATA) != nullptr, file.marked);
+        FreeLibrary(data);
+    }
 }
 
 }  // namespace
