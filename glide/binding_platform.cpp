@@ -1,6 +1,6 @@
 #include "binding_platform.h"
 
 BindingPlatform bindingPlatform = {
-    GetWindowsDirectoryA, GetSystemDirectoryA, LoadLibraryA,
-    GetProcAddress,       FreeLibrary,         MessageBoxA,
+    GetWindowsDirectoryA, GetSystemDirectoryA, LoadLibraryA, LoadLibraryExA,
+    FindResourceA,        GetProcAddress,      FreeLibrary,  MessageBoxA,
 };

@@ -9,6 +9,9 @@ struct BindingPlatform {
     UINT(WINAPI* getWindowsDirectory)(LPSTR buffer, UINT size);
     UINT(WINAPI* getSystemDirectory)(LPSTR buffer, UINT size);
     HMODULE(WINAPI* loadLibrary)(LPCSTR path);
+    // Maps a candidate without running its entry point, to look inside it first.
+    HMODULE(WINAPI* loadLibraryEx)(LPCSTR path, HANDLE reserved, DWORD flags);
+    HRSRC(WINAPI* findResource)(HMODULE module, LPCSTR name, LPCSTR type);
     FARPROC(WINAPI* getProcAddress)(HMODULE module, LPCSTR name);
     BOOL(WINAPI* freeLibrary)(HMODULE module);
     int(WINAPI* messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);

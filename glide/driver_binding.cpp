@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "binding_platform.h"
+#include "own_module_mark.h"
 
 static_assert(offsetof(DriverBinding, table) == 0, "thunks address the table at the record's start");
 
@@ -33,20 +34,41 @@ bool buildRuntimePath(DirectoryCall directoryCall, char (&path)[kPathBufferSize]
     return true;
 }
 
-bool isRuntime(HMODULE module)
+// A copy of this DLL in a searched directory is known by the mark it carries,
+// looked for in the file mapped as data so that its entry point never runs:
+// loaded for real, the copy would search again and stack a second layer on
+// the runtime. The look is always given back, because the answer may be a
+// module already loaded with its count raised (Wine answers with this very
+// module when the file is our own).
+bool isOwnCopy(const char* path)
 {
-    return module != nullptr && module != driverBinding.ownModule;
+    HMODULE look = bindingPlatform.loadLibraryEx(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (look == nullptr) {
+        return false;
+    }
+    bool marked = bindingPlatform.findResource(look, OWN_MODULE_MARK_NAME, RT_RCDATA) != nullptr;
+    bindingPlatform.freeLibrary(look);
+    return marked;
 }
 
-// Loads the runtime from one directory; the handle is kept whatever the load gave.
+// Loads the runtime from one directory, storing the handle as soon as the
+// load returns. The loader may still hand back this very module (a look that
+// could not map the file); that reference is one beyond the application's
+// and is given back at once, so the application's one FreeLibrary unloads us.
 bool tryDirectory(DirectoryCall directoryCall, char (&path)[kPathBufferSize])
 {
-    if (!buildRuntimePath(directoryCall, path)) {
+    driverBinding.driverModule = nullptr;
+    if (!buildRuntimePath(directoryCall, path) || isOwnCopy(path)) {
+        return false;
+    }
+    HMODULE loaded = bindingPlatform.loadLibrary(path);
+    driverBinding.driverModule = loaded;
+    if (loaded != nullptr && loaded == driverBinding.ownModule) {
+        bindingPlatform.freeLibrary(loaded);
         driverBinding.driverModule = nullptr;
         return false;
     }
-    driverBinding.driverModule = bindingPlatform.loadLibrary(path);
-    return isRuntime(driverBinding.driverModule);
+    return loaded != nullptr;
 }
 
 }  // namespace
@@ -57,7 +79,7 @@ bool locateDriver()
     if (tryDirectory(bindingPlatform.getWindowsDirectory, path)) {
         return true;
     }
-    // A null first result needs no freeing, and our own handle must not be freed.
+    // A fruitless try holds nothing, so the next one simply starts afresh.
     return tryDirectory(bindingPlatform.getSystemDirectory, path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Finds the real Glide runtime at process attach, resolves every entry into
-// the driver table, and frees the runtime at detach.
+// Finds the real Glide runtime at process attach (passing over any copy of
+// this DLL in the searched directories), resolves every entry into the
+// driver table, and frees the runtime at detach.
 
 #include <windows.h>
 
@@ -11,7 +12,7 @@ using DriverTable = void* [kEntryCount];
 struct DriverBinding {
     DriverTable table;  // first: the forwarder thunks address it by symbol
     HMODULE ownModule;
-    HMODULE driverModule;
+    HMODULE driverModule;  // the runtime once found; null while none is held
 };
 
 extern "C" DriverBinding driverBinding;

@@ -4,6 +4,7 @@
 
 #include "driver_binding.h"
 #include "frame_pacing.h"
+#include "window_platform.h"
 
 namespace {
 
@@ -41,7 +42,14 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         return;
     }
     // Before the read: the picture appears at the deadline, as at a retrace.
+    // A window showing nothing keeps the pace too, so the game does not race.
     paceWindowedSwap(swapInterval);
+    // The frame follows the window's size of the moment. A minimised window
+    // (empty client) or one that is gone shows nothing, so nothing is read.
+    RECT client;
+    if (!windowPlatform.getClientRect(surface->window(), &client) || client.right <= 0 || client.bottom <= 0) {
+        return;
+    }
     std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {
@@ -51,5 +59,5 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
             kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
             static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
     }
-    surface->present();
+    surface->present(client.right, client.bottom);
 }

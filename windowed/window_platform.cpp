@@ -3,5 +3,6 @@
 WindowPlatform windowPlatform = {
     IsWindow,     GetWindowRect,  GetClientRect, GetDC,         ReleaseDC,
     CreateCompatibleDC, CreateDIBSection, SelectObject, DeleteObject, DeleteDC,
-    BitBlt,       CreatePalette,  SelectPalette, RealizePalette, UpdateColors,
+    BitBlt,       StretchBlt,     SetStretchBltMode, PatBlt,
+    CreatePalette,  SelectPalette, RealizePalette, UpdateColors,
 };

@@ -18,6 +18,10 @@ struct WindowPlatform {
     BOOL(WINAPI* deleteDC)(HDC deviceContext);
     BOOL(WINAPI* bitBlt)(HDC destination, int x, int y, int width, int height, HDC source,
                          int sourceX, int sourceY, DWORD rasterOperation);
+    BOOL(WINAPI* stretchBlt)(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                             int sourceY, int sourceWidth, int sourceHeight, DWORD rasterOperation);
+    int(WINAPI* setStretchBltMode)(HDC deviceContext, int mode);
+    BOOL(WINAPI* patBlt)(HDC deviceContext, int x, int y, int width, int height, DWORD rasterOperation);
     HPALETTE(WINAPI* createPalette)(const LOGPALETTE* palette);
     HPALETTE(WINAPI* selectPalette)(HDC deviceContext, HPALETTE palette, BOOL forceBackground);
     UINT(WINAPI* realizePalette)(HDC deviceContext);

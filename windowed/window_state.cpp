@@ -79,11 +79,17 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     }
     state.readOffsetY = 0;
     if (!state.windowed) {
+        // A surface from an earlier windowed open can never be shown again.
+        destroySurface();
         return 1;
     }
 
-    RECT client{};
-    windowPlatform.getClientRect(handle, &client);
+    RECT client{};  // stays empty if the window is gone by now
+    if (windowPlatform.getClientRect(handle, &client) && (client.right <= 0 || client.bottom <= 0)) {
+        // Minimised (or squeezed to nothing): frames the board's screen size
+        // then show, scaled, once the window is restored.
+        client = RECT{0, 0, state.frameWidth, state.frameHeight};
+    }
     driverEntry<ControlEntry>(EntryIndex::grSstControl)(kControlDeactivate);
     // A lower-left origin on a 384-row screen puts the picture in the last rows.
     if (originLocation == kOriginLowerLeft && state.frameHeight == kLowerLeftScreenHeight) {

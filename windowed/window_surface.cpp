@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "picture_placement.h"
 #include "window_platform.h"
 
 namespace {
@@ -75,10 +76,11 @@ void WindowSurface::release()
     releaseBitmap();
 }
 
-void WindowSurface::applyPalette(HDC deviceContext)
+HPALETTE WindowSurface::applyPalette(HDC deviceContext)
 {
-    windowPlatform.selectPalette(deviceContext, palette_, FALSE);
+    HPALETTE previous = windowPlatform.selectPalette(deviceContext, palette_, FALSE);
     windowPlatform.realizePalette(deviceContext);
+    return previous;
 }
 
 void WindowSurface::doNothing(std::uint32_t) {}
@@ -118,11 +120,35 @@ void WindowSurface::releaseBitmap()
     pixels_ = nullptr;
 }
 
-void WindowSurface::present()
+void WindowSurface::present(LONG clientWidth, LONG clientHeight)
 {
+    LONG width = rectangle_.right - rectangle_.left;
+    LONG height = rectangle_.bottom - rectangle_.top;
     HDC target = windowPlatform.getDC(window_);
-    applyPalette(target);  // virtual on purpose
-    windowPlatform.bitBlt(target, 0, 0, rectangle_.right - rectangle_.left, rectangle_.bottom - rectangle_.top,
-                          memoryDC_, 0, 0, SRCCOPY);
+    HPALETTE applicationPalette = applyPalette(target);  // virtual on purpose
+    if (clientWidth == width && clientHeight == height) {
+        windowPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
+    } else {
+        // COLORONCOLOR drops source rows and columns; HALFTONE would average
+        // them, at hundreds of times the cost on some systems.
+        int applicationMode = windowPlatform.setStretchBltMode(target, COLORONCOLOR);
+        PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
+        windowPlatform.stretchBlt(target, picture.x, picture.y, picture.width, picture.height, memoryDC_, 0, 0,
+                                  width, height, SRCCOPY);
+        PictureBands bands = bandsAround(picture, clientWidth, clientHeight);
+        for (const PictureRect& band : bands.band) {
+            if (band.width > 0 && band.height > 0) {
+                windowPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
+            }
+        }
+        if (applicationMode != 0) {
+            windowPlatform.setStretchBltMode(target, applicationMode);
+        }
+    }
+    // A window of an own-DC class keeps its DC's state from one GetDC to the
+    // next: it must not be left holding our palette, which dies with the surface.
+    if (applicationPalette != nullptr) {
+        windowPlatform.selectPalette(target, applicationPalette, FALSE);
+    }
     windowPlatform.releaseDC(window_, target);
 }

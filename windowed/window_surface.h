@@ -18,12 +18,17 @@ public:
 
     virtual void create(HWND window, const RECT* rectangle);
     virtual void release();
-    virtual void applyPalette(HDC deviceContext);
+    // Gives back the palette the device context held before.
+    virtual HPALETTE applyPalette(HDC deviceContext);
     virtual void doNothing(std::uint32_t value);
     virtual void buildPalette();
 
     void releaseBitmap();
-    void present();
+    // Shows the bitmap in a client area of this size: 1:1 at the top-left
+    // when it is the bitmap's own size, otherwise scaled to fit, keeping the
+    // aspect ratio, with black bands. The window's DC is handed back with
+    // the palette and stretch mode it had.
+    void present(LONG clientWidth, LONG clientHeight);
     std::uint16_t* pixels() const { return pixels_; }
     std::int32_t rowStride() const { return ((rectangle_.right - rectangle_.left + 3) & ~3) * 2; }
 

@@ -5,6 +5,11 @@
 // the surface selects and realizes in it before every blit, measured as
 // those calls made by hand; "by hand" is the whole frame made without our
 // DLL (the same read, then the same GDI calls), the swap's floor.
+//
+// A second table puts a 640x480 frame into larger clients, where the swap
+// stretches it, beside a 1:1 blit of a client-sized bitmap into the same
+// window: the cost the picture would have if the board's screen were the
+// window's size.
 
 #include <windows.h>
 
@@ -211,6 +216,92 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     return violations == 0;
 }
 
+struct ScaledSize {
+    int clientWidth;
+    int clientHeight;
+    int callsPerRound;
+};
+
+const ScaledSize kScaledSizes[] = {
+    {1280, 960, 10},
+    {1000, 750, 15},
+};
+
+bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
+{
+    const StandinControls& controls = glide.controls;
+    // Borderless, so the client is the whole window and fits the screen.
+    HWND window = createTestWindow(10, 10, 640, 480, WS_POPUP);
+    controls.reset();
+    if (window == nullptr ||
+        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
+                            kResolution640x480, 0, 2, 0, 2, 1) != 1) {
+        std::printf("%dx%d: cannot open windowed\n", size.clientWidth, size.clientHeight);
+        return false;
+    }
+    SetWindowPos(window, nullptr, 0, 0, size.clientWidth, size.clientHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right != size.clientWidth || client.bottom != size.clientHeight) {
+        std::printf("%dx%d: window has a %ldx%ld client\n", size.clientWidth, size.clientHeight, client.right,
+                    client.bottom);
+        return false;
+    }
+    fillBackBuffer(controls);
+    controls.setLogging(0);
+
+    FrameBitmap frame = makeFrameBitmap(640, 480);
+    FrameBitmap clientSized = makeFrameBitmap(size.clientWidth, size.clientHeight);
+    HDC windowDC = GetDC(window);
+    auto swap = [&] { glide.glide.bufferSwap(1); };
+    auto read = [&] { controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels); };
+    auto blit = [&] {
+        BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
+    };
+    HPALETTE grey = makeGreyPalette();
+    // A 1:1 frame of the client's size without our DLL: read, DC, palette, blit.
+    auto frameByHand = [&] {
+        controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels);
+        HDC target = GetDC(window);
+        HPALETTE previous = SelectPalette(target, grey, FALSE);
+        RealizePalette(target);
+        BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
+        SelectPalette(target, previous, FALSE);
+        ReleaseDC(window, target);
+    };
+
+    timeBatch(size.callsPerRound / 4, swap);
+    timeBatch(size.callsPerRound / 4, blit);
+    std::vector<double> swaps;
+    std::vector<double> reads;
+    std::vector<double> blits;
+    std::vector<double> framesByHand;
+    for (int round = 0; round < kRounds; ++round) {
+        swaps.push_back(timeBatch(size.callsPerRound, swap));
+        reads.push_back(timeBatch(size.callsPerRound, read));
+        blits.push_back(timeBatch(size.callsPerRound, blit));
+        framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
+        pumpMessages();
+    }
+    DeleteObject(grey);
+    ReleaseDC(window, windowDC);
+    freeFrameBitmap(frame);
+    freeFrameBitmap(clientSized);
+    int violations = controls.boundsViolations();
+    glide.glide.winClose();
+    controls.setLogging(1);
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+
+    double swapTime = median(swaps);
+    double blitTime = median(blits);
+    double byHand = median(framesByHand);
+    std::printf("640x480 into %4dx%-4d %12.1f %9.1f %12.1f %14.1f %11.2f%% %11.2f%%%s\n", size.clientWidth,
+                size.clientHeight, swapTime, median(reads), blitTime, byHand, 100.0 * (swapTime - blitTime) / blitTime,
+                100.0 * (swapTime - byHand) / byHand, violations != 0 ? "  (reads out of bounds!)" : "");
+    return violations == 0;
+}
+
 }  // namespace
 
 int main()
@@ -229,6 +320,14 @@ int main()
     bool clean = true;
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
+    }
+    std::printf("\nwindowed grBufferSwap scaling a frame into a larger client, against a 1:1 blit of the client's size\n");
+    std::printf("median of %d rounds, microseconds per call; goal: scaled swap at most 10%% over the 1:1 blit\n",
+                kRounds);
+    std::printf("%-21s %12s %9s %12s %14s %12s %12s\n", "frame into client", "scaled swap", "read", "1:1 blit",
+                "1:1 by hand", "vs 1:1 blit", "vs by hand");
+    for (const ScaledSize& size : kScaledSizes) {
+        clean = measureScaled(glide, size) && clean;
     }
     unloadGlideUnderTest(&glide);
     return clean ? 0 : 1;

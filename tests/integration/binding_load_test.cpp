@@ -2,11 +2,17 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "box_watcher.h"
 #include "entry_table.h"
 #include "module_lookup.h"
+#include "runtime_install.h"
 #include "runtime_placement.h"
 #include "standin_control.h"
 
@@ -38,6 +44,12 @@ const PlacementCase kCases[] = {
      Folder::Windows, nullptr, Folder::System, nullptr},
     {"our own module in the System directory and no runtime", Runtime::None, Runtime::OurModule, Folder::System,
      kNotFound, Folder::Windows, nullptr},
+    {"a copy of ours in the Windows directory is passed over for the System runtime", Runtime::OurModule,
+     Runtime::Standin, Folder::BesideTest, nullptr, Folder::System, nullptr},
+    {"a copy of ours in the Windows directory and no runtime: one box", Runtime::OurModule, Runtime::None,
+     Folder::BesideTest, kNotFound, Folder::Windows, nullptr},
+    {"a copy of ours in the System directory and no runtime: one box", Runtime::None, Runtime::OurModule,
+     Folder::BesideTest, kNotFound, Folder::Windows, nullptr},
     {"runtime without grHints", Runtime::StandinWithoutHints, Runtime::None, Folder::BesideTest,
      "Error loading symbol \"grHints\" from glide2x.dll", Folder::Windows, nullptr},
     {"Windows runtime without grHints is not passed over for a full System one", Runtime::StandinWithoutHints,
@@ -55,14 +67,20 @@ protected:
         removePlacedRuntimes();
         clearStandinState();
     }
-    void TearDown() override
-    {
-        unloadCompletely(libraryPath(Folder::BesideTest));
-        unloadCompletely(libraryPath(Folder::Windows));
-        unloadCompletely(libraryPath(Folder::System));
-        removePlacedRuntimes();
-    }
+    void TearDown() override { removePlacedRuntimes(); }
 };
+
+// Every glide2x.dll the cases may have made the process load.
+std::vector<std::string> loadedGlideLibraries()
+{
+    std::vector<std::string> loaded;
+    for (Folder folder : {Folder::BesideTest, Folder::Windows, Folder::System}) {
+        if (loadedModule(libraryPath(folder)) != nullptr) {
+            loaded.push_back(libraryPath(folder));
+        }
+    }
+    return loaded;
+}
 
 // Calls one entry through our export and asks the stand-in at `runtimePath`
 // whether that call reached it.
@@ -83,49 +101,148 @@ void expectCallReaches(HMODULE ours, const std::string& runtimePath)
     EXPECT_EQ(logged.index, EntryIndex::grGlideInit);
 }
 
-TEST_F(BindingLoadTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
+// Names the case in gtest's messages, in place of its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out)
 {
-    for (const PlacementCase& c : kCases) {
-        SCOPED_TRACE(c.description);
-        SetUp();
-        std::string failure;
-        ASSERT_TRUE(placeRuntime(Folder::Windows, c.inWindows, &failure)) << failure;
-        ASSERT_TRUE(placeRuntime(Folder::System, c.inSystem, &failure)) << failure;
-        const std::string ourPath = libraryPath(c.loadedFrom);
+    *out << c.description;
+}
 
-        BoxWatcher watcher;
-        startWatching(watcher, kLoadErrorCaption);
-        SetLastError(0);
-        HMODULE ours = LoadLibraryA(ourPath.c_str());
-        DWORD loadError = GetLastError();
-        stopWatching(watcher);
+// One case per placement, each named, so one of them can be run on its own.
+class PlacementTest : public BindingLoadTest, public ::testing::WithParamInterface<PlacementCase> {};
 
-        if (c.boxText == nullptr) {
-            ASSERT_NE(ours, nullptr) << "error " << loadError;
-            EXPECT_EQ(watcher.boxCount, 0) << watcher.firstBox.text;
-            expectCallReaches(ours, libraryPath(c.runtimeUsed));
-            Folder other = c.runtimeUsed == Folder::Windows ? Folder::System : Folder::Windows;
-            if ((other == Folder::Windows ? c.inWindows : c.inSystem) == Runtime::Standin) {
-                EXPECT_EQ(loadedModule(libraryPath(other)), nullptr) << "the other stand-in was loaded too";
-            }
-            EXPECT_TRUE(unloadCompletely(ourPath));
-            EXPECT_EQ(loadedModule(libraryPath(c.runtimeUsed)), nullptr) << "detach left the runtime loaded";
-            EXPECT_EQ(standinState(), "detached");
-        } else {
-            EXPECT_EQ(ours, nullptr);
-            EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-            EXPECT_EQ(watcher.boxCount, 1);
-            EXPECT_EQ(watcher.firstBox.text, c.boxText);
-            EXPECT_FALSE(watcher.firstBox.hasOwner);
-            if (c.standinStateWhileBoxShown != nullptr) {
-                EXPECT_EQ(watcher.firstBox.standinStateWhileShown, c.standinStateWhileBoxShown);
-            }
-            EXPECT_EQ(loadedModule(ourPath), nullptr);
-            EXPECT_EQ(loadedModule(libraryPath(Folder::Windows)), nullptr);
-            EXPECT_EQ(loadedModule(libraryPath(Folder::System)), nullptr);
+TEST_P(PlacementTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
+{
+    const PlacementCase& c = GetParam();
+    std::string failure;
+    ASSERT_TRUE(placeRuntime(Folder::Windows, c.inWindows, &failure)) << failure;
+    ASSERT_TRUE(placeRuntime(Folder::System, c.inSystem, &failure)) << failure;
+    const std::string ourPath = libraryPath(c.loadedFrom);
+
+    BoxWatcher watcher;
+    startWatching(watcher, kLoadErrorCaption);
+    SetLastError(0);
+    HMODULE ours = LoadLibraryA(ourPath.c_str());
+    DWORD loadError = GetLastError();
+    stopWatching(watcher);
+
+    if (c.boxText == nullptr) {
+        ASSERT_NE(ours, nullptr) << "error " << loadError;
+        EXPECT_EQ(watcher.boxCount, 0) << watcher.firstBox.text;
+        expectCallReaches(ours, libraryPath(c.runtimeUsed));
+        Folder other = c.runtimeUsed == Folder::Windows ? Folder::System : Folder::Windows;
+        if (other != c.loadedFrom) {
+            EXPECT_EQ(loadedModule(libraryPath(other)), nullptr) << "the other directory's file was loaded too";
         }
-        TearDown();
+        // The application's one load is undone by its one FreeLibrary.
+        FreeLibrary(ours);
+        EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{}) << "left loaded by one FreeLibrary";
+        EXPECT_EQ(standinState(), "detached");
+    } else {
+        EXPECT_EQ(ours, nullptr);
+        EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+        EXPECT_EQ(watcher.boxCount, 1);
+        EXPECT_EQ(watcher.firstBox.text, c.boxText);
+        EXPECT_FALSE(watcher.firstBox.hasOwner);
+        if (c.standinStateWhileBoxShown != nullptr) {
+            EXPECT_EQ(watcher.firstBox.standinStateWhileShown, c.standinStateWhileBoxShown);
+        }
+        EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
     }
+}
+
+std::string caseName(const ::testing::TestParamInfo<PlacementCase>& info)
+{
+    std::string name;
+    bool capital = true;
+    for (const char* c = info.param.description; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        }
+        capital = *c == ' ';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, PlacementTest, ::testing::ValuesIn(kCases), caseName);
+
+// A window that is not the board's screen at the origin, so the open is a
+// windowed one. Never shown: nothing is drawn into it, and Wine does not wait
+// for its unmapping.
+HWND createHiddenWindow()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GlideBindingLoadTest";
+    RegisterClassA(&windowClass);
+    return CreateWindowA(windowClass.lpszClassName, "binding load test", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
+                         nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+// Our DLL beside the game and a copy of it in the Windows directory: had the
+// copy been taken for the runtime, the open would pass through two windowed
+// layers and the runtime would see the screen size and render buffer twice.
+TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
+{
+    std::string failure;
+    ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::OurModule, &failure)) << failure;
+    ASSERT_TRUE(placeRuntime(Folder::System, Runtime::Standin, &failure)) << failure;
+    BoxWatcher watcher;
+    startWatching(watcher, kLoadErrorCaption);
+    HMODULE ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
+    stopWatching(watcher);
+    ASSERT_NE(ours, nullptr) << watcher.firstBox.text;
+    HMODULE runtime = loadedModule(libraryPath(Folder::System));
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_EQ(loadedModule(libraryPath(Folder::Windows)), nullptr) << "the copy was loaded";
+    auto reset = moduleFunction<StandinResetFunction>(runtime, "standinReset");
+    auto count = moduleFunction<StandinCallCountFunction>(runtime, "standinCallCount");
+    auto call = moduleFunction<StandinCallFunction>(runtime, "standinCall");
+    using OpenFunction = std::uint32_t(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                                   std::uint32_t, std::uint32_t, std::uint32_t);
+    auto open = moduleFunction<OpenFunction>(ours, "_grSstWinOpen@28");
+    auto close = moduleFunction<void(__stdcall*)()>(ours, "_grSstWinClose@0");
+    ASSERT_TRUE(reset && count && call && open && close);
+    HWND window = createHiddenWindow();
+    ASSERT_NE(window, nullptr);
+    reset();
+
+    EXPECT_NE(open(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), 7, 0, 2, 0, 2, 1), 0u);
+
+    std::map<std::string, int> callsOf;
+    for (int position = 0; position < count(); ++position) {
+        StandinCall logged{};
+        call(position, &logged);
+        ++callsOf[kEntryList[logged.index].functionName];
+    }
+    EXPECT_EQ(callsOf, (std::map<std::string, int>{{"grSstWinOpen", 1},
+                                                   {"grSstScreenWidth", 1},
+                                                   {"grSstScreenHeight", 1},
+                                                   {"grSstControl", 1},
+                                                   {"grRenderBuffer", 1}}));
+    close();
+    DestroyWindow(window);
+    FreeLibrary(ours);
+    EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
+}
+
+// The placement helpers overwrite glide2x.dll in the Windows folders, so they
+// must refuse any folder but the build tree's own Wine prefix.
+TEST(RuntimePlacement, WritesOnlyIntoTheBuildTreesWinePrefix)
+{
+    EXPECT_TRUE(isInBuildWinePrefix(folderPath(Folder::Windows)));
+    EXPECT_TRUE(isInBuildWinePrefix(folderPath(Folder::System)));
+    const std::string outside = folderPath(Folder::BesideTest) + "\\placement_outside_prefix";
+    CreateDirectoryA(outside.c_str(), nullptr);
+    for (const std::string& folder : {outside, std::string("Z:\\tmp"), std::string()}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(isInBuildWinePrefix(folder));
+        std::string failure;
+        EXPECT_FALSE(installRuntime(libraryPath(Folder::BesideTest), folder, &failure));
+        EXPECT_NE(failure.find("refusing"), std::string::npos) << failure;
+    }
+    EXPECT_EQ(GetFileAttributesA((outside + "\\glide2x.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryA(outside.c_str());
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "entry_table.h"
+#include "own_module_mark.h"
 #include "pe_image.h"
+#include "module_lookup.h"
 #include "runtime_placement.h"
+#include "standin_controls.h"
 
 namespace {
 
@@ -67,13 +70,13 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
 // of an old Windows from loading the DLL, or the game from starting.
 const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
-     {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "GetProcAddress", "FreeLibrary",
-      "GetProcessHeap", "HeapAlloc", "HeapFree",
-      "QueryPerformanceCounter", "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
+     {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
+      "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
+      "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
-     {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt",
-      "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
+     {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
+      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
@@ -81,16 +84,20 @@ TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
     PeImage image = readPeImage(libraryPath(Folder::BesideTest));
     ASSERT_TRUE(image.valid) << image.failure;
     ASSERT_FALSE(image.imports.empty());
+    std::vector<std::string> beyondTheList;
     for (const PeImport& import : image.imports) {
         auto allowed = kAllowedImports.find(upper(import.module));
-        if (allowed == kAllowedImports.end()) {
-            ADD_FAILURE() << "imports the library " << import.module;
-            continue;
-        }
         for (const std::string& function : import.functions) {
-            EXPECT_EQ(allowed->second.count(function), 1u) << "imports " << import.module << "!" << function;
+            if (allowed == kAllowedImports.end() || allowed->second.count(function) == 0) {
+                beyondTheList.push_back(import.module + "!" + function);
+            }
         }
     }
+    std::string named;
+    for (const std::string& import : beyondTheList) {
+        named += " " + import;
+    }
+    EXPECT_TRUE(beyondTheList.empty()) << beyondTheList.size() << " imports beyond the list:" << named;
 }
 
 TEST(ModuleImage, HeaderLoadsOnWindows95AndAnyBase)
@@ -103,6 +110,53 @@ TEST(ModuleImage, HeaderLoadsOnWindows95AndAnyBase)
     EXPECT_EQ(image.header.subsystemMinor, 0);
     EXPECT_EQ(image.header.tlsDirectorySize, 0u) << "static TLS is not set up for LoadLibrary before Vista";
     EXPECT_GT(image.header.relocationDirectorySize, 8u) << "no relocations: loads only at its preferred base";
+}
+
+// Another module, or the application's own memory, may sit where the DLL
+// would rather be loaded: then the loader moves it, and every absolute
+// address in its code, the forwarders' slot addresses among them, must be
+// fixed up from the relocations.
+TEST(ModuleImage, LoadsAndForwardsWhenItsPreferredBaseIsTaken)
+{
+    const std::string path = libraryPath(Folder::BesideTest);
+    PeImage image = readPeImage(path);
+    ASSERT_TRUE(image.valid) << image.failure;
+    void* preferred = reinterpret_cast<void*>(static_cast<std::uintptr_t>(image.header.imageBase));
+    void* taken = VirtualAlloc(preferred, image.header.imageSize, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_EQ(taken, preferred) << "the preferred base is in use before the test";
+
+    removePlacedRuntimes();
+    std::string failure;
+    ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::Standin, &failure)) << failure;
+    HMODULE ours = LoadLibraryA(path.c_str());
+    HMODULE standin = loadedModule(libraryPath(Folder::Windows));
+    StandinControls controls{};
+    std::string missing;
+    if (standin != nullptr) {
+        resolveStandinControls(standin, &controls, &missing);
+    }
+    auto screenWidth = moduleFunction<std::uint32_t(__stdcall*)()>(ours, "_grSstScreenWidth@0");
+    auto drawLine = moduleFunction<void(__stdcall*)(std::uint32_t, std::uint32_t)>(ours, "_grDrawLine@8");
+    if (ours != nullptr && standin != nullptr && missing.empty() && screenWidth != nullptr && drawLine != nullptr) {
+        EXPECT_NE(ours, preferred);
+        controls.reset();
+        controls.setResult(EntryIndex::grSstScreenWidth, 800);
+        EXPECT_EQ(screenWidth(), 800u);
+        drawLine(0x1234, 0x5678);
+        StandinCall call{};
+        ASSERT_EQ(controls.callCount(), 2);
+        ASSERT_NE(controls.call(1, &call), 0);
+        EXPECT_EQ(call.index, EntryIndex::grDrawLine);
+        EXPECT_EQ(call.words[0], 0x1234u);
+        EXPECT_EQ(call.words[1], 0x5678u);
+    } else {
+        ADD_FAILURE() << "not loaded away from its base, or without the stand-in:" << missing;
+    }
+    if (ours != nullptr) {
+        FreeLibrary(ours);
+    }
+    VirtualFree(taken, 0, MEM_RELEASE);
+    removePlacedRuntimes();
 }
 
 BOOL CALLBACK collectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR languages)
@@ -158,6 +212,28 @@ TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroThreeZero)
     EXPECT_EQ(versionString(block, "ProductVersion"), "v0.3");
     EXPECT_EQ(versionString(block, "OriginalFilename"), "glide2x.dll");
     EXPECT_NE(versionString(block, "FileDescription").find("Velvanta"), std::string::npos);
+}
+
+// The binding passes over any file that carries the mark, so only the DLL we
+// ship may carry it: a stand-in with it would never be taken for the runtime.
+TEST(ModuleImage, OnlyOurDllCarriesTheMarkOfOurOwnFile)
+{
+    const struct {
+        std::string path;
+        bool marked;
+    } files[] = {
+        {libraryPath(Folder::BesideTest), true},
+        {runtimeFile(Runtime::Standin), false},
+        {runtimeFile(Runtime::StandinWithoutHints), false},
+        {runtimeFile(Runtime::StandinWithoutDrawPoint3dfLoad), false},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        HMODULE data = LoadLibraryExA(file.path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(FindResourceA(data, OWN_MODULE_MARK_NAME, RT_RCDATA) != nullptr, file.marked);
+        FreeLibrary(data);
+    }
 }
 
 }  // namespace

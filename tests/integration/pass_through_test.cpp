@@ -109,6 +109,7 @@ TEST_F(PassThroughTest, EveryForwarderReachesTheRuntimeBitForBitAndHandsBackItsR
 
         EXPECT_EQ(runtimeLog(), (Log{{index, wordsTheRuntimeReceives(index, words)}}));
         EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
         expectResultHandedBack(outcome, entry.resultKind, result);
     }
 }
@@ -132,6 +133,7 @@ TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchange
     WordCallOutcome opened = callOurs(EntryIndex::grSstWinOpen, openWords);
     EXPECT_NE(opened.eax, 0u);
     EXPECT_EQ(opened.stackImbalance, 0);
+    EXPECT_EQ(changedCalleeSavedRegisters(opened), "");
     EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstWinOpen, openWords},
                                  {EntryIndex::grSstScreenWidth, {}},
                                  {EntryIndex::grSstScreenHeight, {}}}));
@@ -145,6 +147,7 @@ TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchange
     for (const WordCallOutcome& outcome : {controlled, swapped, closed}) {
         EXPECT_EQ(outcome.stackImbalance, 0);
         EXPECT_EQ(outcome.floatsPushed, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
     }
     EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstControl, {0x7F800001u}},
                                  {EntryIndex::grBufferSwap, {0x80000003u}},

@@ -149,7 +149,7 @@ PeImage readPeImage(const std::string& path)
     }
     const IMAGE_OPTIONAL_HEADER32& optional = nt.OptionalHeader;
     const IMAGE_DATA_DIRECTORY* directories = optional.DataDirectory;
-    image.header = PeHeader{optional.MajorOperatingSystemVersion, optional.MinorOperatingSystemVersion,
+    image.header = PeHeader{optional.ImageBase, optional.SizeOfImage, optional.MajorOperatingSystemVersion, optional.MinorOperatingSystemVersion,
                             optional.MajorSubsystemVersion,       optional.MinorSubsystemVersion,
                             directories[IMAGE_DIRECTORY_ENTRY_TLS].Size,
                             directories[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size};

@@ -30,6 +30,8 @@ struct PeImport {
 
 // What the loaders of old and new Windows versions read from the headers.
 struct PeHeader {
+    std::uint32_t imageBase;  // where the DLL would rather be loaded
+    std::uint32_t imageSize;
     std::uint16_t osMajor;
     std::uint16_t osMinor;
     std::uint16_t subsystemMajor;

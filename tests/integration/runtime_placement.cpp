@@ -16,7 +16,9 @@ std::string standinBuild(const char* variantFolder)
     return build + "\\standin" + variantFolder + "\\glide2x.dll";
 }
 
-std::string sourceOf(Runtime runtime)
+}  // namespace
+
+std::string runtimeFile(Runtime runtime)
 {
     switch (runtime) {
     case Runtime::Standin:
@@ -32,8 +34,6 @@ std::string sourceOf(Runtime runtime)
     }
     return "";
 }
-
-}  // namespace
 
 std::string folderPath(Folder folder)
 {
@@ -58,25 +58,13 @@ bool placeRuntime(Folder folder, Runtime runtime, std::string* failure)
     if (runtime == Runtime::None) {
         return true;
     }
-    return installRuntime(sourceOf(runtime), folderPath(folder), failure);
+    return installRuntime(runtimeFile(runtime), folderPath(folder), failure);
 }
 
 void removePlacedRuntimes()
 {
     uninstallRuntime(folderPath(Folder::Windows));
     uninstallRuntime(folderPath(Folder::System));
-}
-
-bool unloadCompletely(const std::string& path)
-{
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        HMODULE module = loadedModule(path);
-        if (module == nullptr) {
-            return true;
-        }
-        FreeLibrary(module);
-    }
-    return loadedModule(path) == nullptr;
 }
 
 std::string standinState()

@@ -21,13 +21,13 @@ std::string folderPath(Folder folder);
 // "<folder>\glide2x.dll": where the binding looks, or where our DLL sits beside the test.
 std::string libraryPath(Folder folder);
 
+// The built file a runtime kind is copied from; "" for None.
+std::string runtimeFile(Runtime runtime);
+
 // False (with the reason in `failure`) when the file could not be copied.
 bool placeRuntime(Folder folder, Runtime runtime, std::string* failure);
 // Deletes glide2x.dll from the Windows and System directories.
 void removePlacedRuntimes();
-
-// FreeLibrary until the module at this path is gone; false if it stays.
-bool unloadCompletely(const std::string& path);
 
 // What the stand-in's DllMain last wrote into its state variable ("" if unset).
 std::string standinState();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -50,6 +51,34 @@ void append(std::vector<std::string>& events, const std::vector<std::string>& mo
     events.insert(events.end(), more.begin(), more.end());
 }
 
+// Windows marks a module mapped as data by the low bit of its handle.
+HMODULE dataFileHandle(HMODULE module)
+{
+    return reinterpret_cast<HMODULE>(reinterpret_cast<UINT_PTR>(module) | 1);
+}
+
+bool isLookEvent(const std::string& event)
+{
+    return event.rfind("LoadLibraryExA ", 0) == 0 || event.rfind("FindResourceA ", 0) == 0;
+}
+
+// The search as it loads and frees for real; the looks inside each candidate
+// are checked on their own below.
+std::vector<std::string> withoutLooks(const std::vector<std::string>& events)
+{
+    std::set<std::string> lookFrees;
+    for (const auto& path : platformScript.dataFiles) {
+        lookFrees.insert(freeEvent(path.second));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& event : events) {
+        if (!isLookEvent(event) && lookFrees.count(event) == 0) {
+            kept.push_back(event);
+        }
+    }
+    return kept;
+}
+
 BOOL attach()
 {
     return DllMain(reinterpret_cast<HINSTANCE>(kOwnModule), DLL_PROCESS_ATTACH, nullptr);
@@ -75,6 +104,20 @@ protected:
         }
         if (systemLoad != nullptr) {
             platformScript.loads[runtimePath(kSystem)] = systemLoad;
+        }
+    }
+
+    // A file that loads as `load` maps as data too, unmarked: it is no copy
+    // of ours. Our own module handed back by the loader comes with a look
+    // that failed, which is how the loader can still give it.
+    static void scriptCandidate(const std::string& path, HMODULE load)
+    {
+        if (load == nullptr) {
+            return;
+        }
+        platformScript.loads[path] = load;
+        if (load != kOwnModule) {
+            platformScript.dataFiles[path] = dataFileHandle(load);
         }
     }
 
@@ -110,14 +153,17 @@ std::vector<SearchCase> searchCases()
         {"runtime only in System", {kWindows, false}, {kSystem, false}, nullptr, kSystemRuntime,
          {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, kSystemRuntime, kSystemRuntime,
          {freeEvent(kSystemRuntime)}},
-        {"Windows load gives our own module: passed over, not freed", {kWindows, false}, {kSystem, false},
-         kOwnModule, kSystemRuntime, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, kSystemRuntime,
+        {"Windows load gives our own module: passed over, its reference given back at once", {kWindows, false},
+         {kSystem, false}, kOwnModule, kSystemRuntime,
+         {wd, loadEvent(windowsPath), freeEvent(kOwnModule), sd, loadEvent(systemPath)}, kSystemRuntime,
          kSystemRuntime, {freeEvent(kSystemRuntime)}},
-        {"Windows fails, System gives our own module: not found, detach frees it once", {kWindows, false},
-         {kSystem, false}, nullptr, kOwnModule, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr,
-         kOwnModule, {freeEvent(kOwnModule)}},
-        {"our own module from both: not found", {kWindows, false}, {kSystem, false}, kOwnModule, kOwnModule,
-         {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr, kOwnModule, {freeEvent(kOwnModule)}},
+        {"Windows fails, System gives our own module: given back at once, not found, detach frees nothing",
+         {kWindows, false}, {kSystem, false}, nullptr, kOwnModule,
+         {wd, loadEvent(windowsPath), sd, loadEvent(systemPath), freeEvent(kOwnModule)}, nullptr, nullptr, {}},
+        {"our own module from both: each reference given back, not found", {kWindows, false}, {kSystem, false},
+         kOwnModule, kOwnModule,
+         {wd, loadEvent(windowsPath), freeEvent(kOwnModule), sd, loadEvent(systemPath), freeEvent(kOwnModule)},
+         nullptr, nullptr, {}},
         {"runtime in neither: not found, detach frees nothing", {kWindows, false}, {kSystem, false}, nullptr,
          nullptr, {wd, loadEvent(windowsPath), sd, loadEvent(systemPath)}, nullptr, nullptr, {}},
         {"Windows directory call fails: System searched", {"", true}, {kSystem, false}, nullptr, kSystemRuntime,
@@ -154,12 +200,8 @@ TEST_F(DriverBindingTest, SearchLoadsFromWindowsThenSystemDirectoryAndDetachFree
         platformScript.windowsDirectory = c.windowsDirectory;
         platformScript.systemDirectory = c.systemDirectory;
         // Paths are scripted by the directory names of the case, whichever of them is loaded.
-        if (c.windowsLoad != nullptr) {
-            platformScript.loads[runtimePath(c.windowsDirectory.name)] = c.windowsLoad;
-        }
-        if (c.systemLoad != nullptr) {
-            platformScript.loads[runtimePath(c.systemDirectory.name)] = c.systemLoad;
-        }
+        scriptCandidate(runtimePath(c.windowsDirectory.name), c.windowsLoad);
+        scriptCandidate(runtimePath(c.systemDirectory.name), c.systemLoad);
 
         BOOL attached = attach();
 
@@ -169,7 +211,7 @@ TEST_F(DriverBindingTest, SearchLoadsFromWindowsThenSystemDirectoryAndDetachFree
         } else {
             expected.push_back(kNotFoundBox);
         }
-        EXPECT_EQ(platformEvents, expected);
+        EXPECT_EQ(withoutLooks(platformEvents), expected);
         EXPECT_EQ(attached, c.runtime != nullptr ? TRUE : FALSE);
         EXPECT_EQ(driverBinding.ownModule, kOwnModule);
         EXPECT_EQ(driverBinding.driverModule, c.heldAfterAttach);
@@ -219,7 +261,7 @@ TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsThe
         expected.push_back(messageBoxEvent(
             nullptr, std::string("Error loading symbol \"") + c.namedInBox + "\" from glide2x.dll",
             "Error loading Velvanta", 0x10));
-        EXPECT_EQ(platformEvents, expected);
+        EXPECT_EQ(withoutLooks(platformEvents), expected);
         EXPECT_EQ(attached, FALSE);
         EXPECT_EQ(driverBinding.driverModule, nullptr);
         for (int index = 0; index < kEntryCount; ++index) {
@@ -231,6 +273,127 @@ TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsThe
         platformEvents.clear();
         EXPECT_EQ(detach(), TRUE);
         EXPECT_EQ(platformEvents, std::vector<std::string>{}) << "the runtime is not freed a second time";
+    }
+}
+
+// What one directory's glide2x.dll is: absent, a runtime, a copy of our DLL
+// (another module when loaded for real), or, as Wine answers the look at our
+// own already loaded file, this very module with its count raised.
+enum class Candidate { Absent, Runtime, OurCopy, OurselvesUnderWine, UnmappableRuntime };
+
+struct OwnCopyCase {
+    const char* description;
+    Candidate inWindows;
+    Candidate inSystem;
+    HMODULE runtime;  // bound, or null: not found
+};
+
+const HMODULE kWindowsCopy = reinterpret_cast<HMODULE>(0x40000000);
+const HMODULE kSystemCopy = reinterpret_cast<HMODULE>(0x50000000);
+
+void scriptCandidateOfKind(const std::string& path, Candidate kind, HMODULE runtime, HMODULE copy)
+{
+    switch (kind) {
+    case Candidate::Absent:
+        break;
+    case Candidate::Runtime:
+        platformScript.loads[path] = runtime;
+        platformScript.dataFiles[path] = dataFileHandle(runtime);
+        break;
+    case Candidate::OurCopy:
+        platformScript.loads[path] = copy;
+        platformScript.dataFiles[path] = dataFileHandle(copy);
+        platformScript.markedModules.insert(dataFileHandle(copy));
+        break;
+    case Candidate::OurselvesUnderWine:
+        platformScript.loads[path] = kOwnModule;
+        platformScript.dataFiles[path] = kOwnModule;
+        platformScript.markedModules.insert(kOwnModule);
+        break;
+    case Candidate::UnmappableRuntime:
+        platformScript.loads[path] = runtime;
+        break;
+    }
+}
+
+constexpr int kNowhere = -1;
+
+// Where the event first happened, or kNowhere.
+int positionOf(const std::vector<std::string>& events, const std::string& event)
+{
+    auto found = std::find(events.begin(), events.end(), event);
+    return found == events.end() ? kNowhere : static_cast<int>(found - events.begin());
+}
+
+int countOf(const std::vector<std::string>& events, const std::string& event)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+TEST_F(DriverBindingTest, CopyOfOurDllIsRecognisedUnloadedAndPassedOverAsIfNoRuntimeWereThere)
+{
+    const OwnCopyCase cases[] = {
+        {"our copy in Windows, runtime in System", Candidate::OurCopy, Candidate::Runtime, kSystemRuntime},
+        {"our copy in Windows, nothing in System", Candidate::OurCopy, Candidate::Absent, nullptr},
+        {"our copy in both", Candidate::OurCopy, Candidate::OurCopy, nullptr},
+        {"our own file in Windows, the look answered with our module", Candidate::OurselvesUnderWine,
+         Candidate::Runtime, kSystemRuntime},
+        {"our own file in System, the look answered with our module", Candidate::Absent,
+         Candidate::OurselvesUnderWine, nullptr},
+        {"runtime in Windows, our copy in System, never looked at", Candidate::Runtime, Candidate::OurCopy,
+         kWindowsRuntime},
+        {"a runtime that cannot be mapped as data is still loaded", Candidate::UnmappableRuntime,
+         Candidate::Absent, kWindowsRuntime},
+    };
+    for (const OwnCopyCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        SetUp();
+        platformScript = PlatformScript{};
+        platformEvents.clear();
+        platformScript.windowsDirectory = {kWindows, false};
+        platformScript.systemDirectory = {kSystem, false};
+        const std::string windowsPath = runtimePath(kWindows);
+        const std::string systemPath = runtimePath(kSystem);
+        scriptCandidateOfKind(windowsPath, c.inWindows, kWindowsRuntime, kWindowsCopy);
+        scriptCandidateOfKind(systemPath, c.inSystem, kSystemRuntime, kSystemCopy);
+
+        BOOL attached = attach();
+        const std::vector<std::string> events = platformEvents;
+
+        EXPECT_EQ(attached, c.runtime != nullptr ? TRUE : FALSE);
+        EXPECT_EQ(driverBinding.driverModule, c.runtime);
+        EXPECT_EQ(countOf(events, kNotFoundBox), c.runtime != nullptr ? 0 : 1);
+        if (c.runtime != nullptr) {
+            EXPECT_EQ(driverBinding.table[0], scriptedEntryAddress(c.runtime, 0));
+        }
+        for (const std::string& path : {windowsPath, systemPath}) {
+            SCOPED_TRACE(path);
+            const int lookAt = positionOf(events, dataFileLoadEvent(path));
+            const int loadAt = positionOf(events, loadEvent(path));
+            if (loadAt != kNowhere) {
+                EXPECT_NE(lookAt, kNowhere) << "loaded for real without a look";
+                EXPECT_LT(lookAt, loadAt) << "loaded for real before it was looked at";
+            }
+            auto lookResult = platformScript.dataFiles.find(path);
+            bool ours = lookResult != platformScript.dataFiles.end() &&
+                        platformScript.markedModules.count(lookResult->second) != 0;
+            if (ours) {
+                EXPECT_EQ(loadAt, kNowhere) << "a copy of ours was loaded for real";
+            }
+            if (lookAt != kNowhere && lookResult != platformScript.dataFiles.end()) {
+                EXPECT_EQ(countOf(events, markSearchEvent(lookResult->second)), 1);
+                EXPECT_EQ(countOf(events, freeEvent(lookResult->second)), 1) << "the look is given back once";
+            }
+        }
+        EXPECT_EQ(countOf(events, freeEvent(kWindowsCopy)) + countOf(events, freeEvent(kSystemCopy)), 0);
+
+        platformEvents.clear();
+        EXPECT_EQ(detach(), TRUE);
+        std::vector<std::string> atDetach;
+        if (c.runtime != nullptr) {
+            atDetach.push_back(freeEvent(c.runtime));
+        }
+        EXPECT_EQ(platformEvents, atDetach);
     }
 }
 

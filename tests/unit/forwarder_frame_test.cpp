@@ -75,6 +75,7 @@ TEST_F(ForwarderFrameTest, FilledSlotGetsTheWordsBitForBitAndItsResultComesBackU
         EXPECT_EQ(receivedCalls[0].index, index);
         EXPECT_EQ(receivedWords(receivedCalls[0]), wordsTheRuntimeReceives(index, words));
         EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
         EXPECT_TRUE(platformEvents.empty());
         expectResultHandedBack(outcome, entry.resultKind, recorderResult);
     }
@@ -112,6 +113,7 @@ TEST_F(ForwarderFrameTest, ByteParameterReachesTheRuntimeAsItsLowEightBits)
         EXPECT_EQ(receivedWords(receivedCalls[0]), expected);
         EXPECT_EQ(outcome.eax, 0x12345678u);
         EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
     }
 }
 
@@ -133,6 +135,7 @@ TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
         EXPECT_EQ(platformEvents, std::vector<std::string>{missingEntryBox(entry.functionName)});
         EXPECT_TRUE(receivedCalls.empty());
         EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
         switch (entry.resultKind) {
         case ResultKind::Word:
             EXPECT_EQ(outcome.eax, 0u);

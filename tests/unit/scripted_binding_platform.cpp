@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "entry_table.h"
+#include "own_module_mark.h"
 
 PlatformScript platformScript;
 std::vector<std::string> platformEvents;
@@ -49,6 +50,30 @@ HMODULE WINAPI scriptedLoadLibrary(LPCSTR path)
     platformEvents.push_back(loadEvent(path));
     auto found = platformScript.loads.find(path);
     return found == platformScript.loads.end() ? nullptr : found->second;
+}
+
+// Only a look that maps the file as data and nothing more is answered.
+HMODULE WINAPI scriptedLoadLibraryEx(LPCSTR path, HANDLE reserved, DWORD flags)
+{
+    platformEvents.push_back(dataFileLoadEvent(path, flags) + (reserved != nullptr ? " reserved set" : ""));
+    auto found = platformScript.dataFiles.find(path);
+    if (found == platformScript.dataFiles.end() || reserved != nullptr || flags != LOAD_LIBRARY_AS_DATAFILE) {
+        return nullptr;
+    }
+    return found->second;
+}
+
+// Finds a resource only where the mark is, by the mark's own name and type.
+HRSRC WINAPI scriptedFindResource(HMODULE module, LPCSTR name, LPCSTR type)
+{
+    bool isMark = !IS_INTRESOURCE(name) && lstrcmpiA(name, OWN_MODULE_MARK_NAME) == 0 && type == RT_RCDATA;
+    std::string nameText = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name)) : name;
+    std::string typeText = IS_INTRESOURCE(type) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(type)) : type;
+    platformEvents.push_back("FindResourceA " + handleText(module) + " " + nameText + " type " + typeText);
+    if (!isMark || platformScript.markedModules.count(module) == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<HRSRC>(reinterpret_cast<char*>(module) + 0x400);
 }
 
 FARPROC WINAPI scriptedGetProcAddress(HMODULE module, LPCSTR name)
@@ -99,6 +124,18 @@ std::string loadEvent(const std::string& path)
     return "LoadLibraryA " + path;
 }
 
+std::string dataFileLoadEvent(const std::string& path, DWORD flags)
+{
+    char flagsText[16];
+    std::snprintf(flagsText, sizeof flagsText, "0x%lx", static_cast<unsigned long>(flags));
+    return "LoadLibraryExA " + path + " flags " + flagsText;
+}
+
+std::string markSearchEvent(HMODULE module)
+{
+    return "FindResourceA " + handleText(module) + " " + OWN_MODULE_MARK_NAME + " type #10";
+}
+
 std::string lookupEvent(HMODULE module, const char* decoratedName)
 {
     return "GetProcAddress " + handleText(module) + " " + decoratedName;
@@ -122,7 +159,8 @@ ScopedScriptedPlatform::ScopedScriptedPlatform() : saved(bindingPlatform)
     platformScript = PlatformScript{};
     platformEvents.clear();
     bindingPlatform = BindingPlatform{scriptedWindowsDirectory, scriptedSystemDirectory, scriptedLoadLibrary,
-                                      scriptedGetProcAddress,   scriptedFreeLibrary,     scriptedMessageBox};
+                                      scriptedLoadLibraryEx,    scriptedFindResource,    scriptedGetProcAddress,
+                                      scriptedFreeLibrary,      scriptedMessageBox};
 }
 
 ScopedScriptedPlatform::~ScopedScriptedPlatform()

@@ -21,6 +21,9 @@ struct PlatformScript {
     DirectoryScript windowsDirectory;
     DirectoryScript systemDirectory;
     std::map<std::string, HMODULE> loads;  // path -> handle; other paths give null
+    // path -> what mapping it as a data file gives; other paths give null
+    std::map<std::string, HMODULE> dataFiles;
+    std::set<HMODULE> markedModules;        // modules that carry our own DLL's mark
     std::set<std::string> missingEntries;   // decorated names GetProcAddress does not find
 };
 
@@ -35,6 +38,8 @@ void* scriptedEntryAddress(HMODULE module, int index);
 std::string windowsDirectoryEvent();
 std::string systemDirectoryEvent();
 std::string loadEvent(const std::string& path);
+std::string dataFileLoadEvent(const std::string& path, DWORD flags = LOAD_LIBRARY_AS_DATAFILE);
+std::string markSearchEvent(HMODULE module);
 std::string lookupEvent(HMODULE module, const char* decoratedName);
 std::string freeEvent(HMODULE module);
 std::string messageBoxEvent(HWND owner, const std::string& text, const std::string& caption, UINT style);

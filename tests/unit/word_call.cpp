@@ -1,11 +1,28 @@
 #include "word_call.h"
 
-extern "C" void callWithWordsFrame(const void* entry, const std::uint32_t* words, int wordCount,
-                                   WordCallOutcome* outcome);
+// What the frame keeps outside the registers while the callee runs: every
+// register it could have kept it in is loaded with a sentinel. Tests call
+// from one thread at a time.
+struct WordCallScratch {
+    const void* entry;
+    WordCallOutcome* outcome;
+    std::uint32_t framePointer;
+    std::uint32_t stackBeforePushes;
+    std::uint32_t result;
+    std::uint32_t sentinels[kCalleeSavedCount];
+};
+
+extern "C" {
+WordCallScratch wordCallScratch;
+void callWithWordsFrame(const void* entry, const std::uint32_t* words, int wordCount, WordCallOutcome* outcome);
+}
+
+static_assert(sizeof(WordCallScratch) == 36, "the frame addresses the scratch record by offset");
 
 // cdecl: entry 8(%ebp), words 12(%ebp), count 16(%ebp), outcome 20(%ebp).
-// edi holds the stack pointer from before the pushes; ebx the outcome. Both
-// are callee-saved under stdcall, so they survive a correct callee.
+// Scratch: entry 0, outcome 4, frame pointer 8, stack before pushes 12,
+// result 16, sentinels 20..32. Outcome: eax 0, floatBits 4, imbalance 8,
+// floatsPushed 12, calleeSaved 16..28.
 asm(R"(
     .text
     .globl _callWithWordsFrame
@@ -20,21 +37,38 @@ _callWithWordsFrame:
     fnstsw %ax
     movzwl %ax, %eax
     movl %eax, 12(%ebx)
+    movl %ebx, _wordCallScratch+4
+    movl 8(%ebp), %eax
+    movl %eax, _wordCallScratch+0
+    movl %ebp, _wordCallScratch+8
     movl 12(%ebp), %esi
     movl 16(%ebp), %ecx
-    movl %esp, %edi
+    movl %esp, _wordCallScratch+12
 1:  testl %ecx, %ecx
     jz 2f
     decl %ecx
     pushl (%esi,%ecx,4)
     jmp 1b
-2:  movl $0x5A5A5A5A, %eax
-    call *8(%ebp)
+2:  movl _wordCallScratch+20, %ebx
+    movl _wordCallScratch+24, %esi
+    movl _wordCallScratch+28, %edi
+    movl _wordCallScratch+32, %ebp
+    movl $0x5A5A5A5A, %eax
+    call *_wordCallScratch+0
+    movl %eax, _wordCallScratch+16
+    movl _wordCallScratch+4, %eax
+    movl %ebx, 16(%eax)
+    movl %esi, 20(%eax)
+    movl %edi, 24(%eax)
+    movl %ebp, 28(%eax)
+    movl %eax, %ebx
+    movl _wordCallScratch+8, %ebp
+    movl _wordCallScratch+16, %eax
     movl %eax, 0(%ebx)
-    movl %edi, %eax
+    movl _wordCallScratch+12, %eax
     subl %esp, %eax
     movl %eax, 8(%ebx)
-    movl %edi, %esp
+    movl _wordCallScratch+12, %esp
     fnstsw %ax
     shrl $11, %eax
     andl $7, %eax
@@ -62,7 +96,10 @@ _callWithWordsFrame:
 
 WordCallOutcome callWithWords(const void* entry, const std::uint32_t* words, int wordCount)
 {
-    WordCallOutcome outcome{0, kNoFloatResult, 0, 0};
+    WordCallOutcome outcome{0, kNoFloatResult, 0, 0, {}};
+    for (int reg = 0; reg < kCalleeSavedCount; ++reg) {
+        wordCallScratch.sentinels[reg] = kCalleeSavedSentinels[reg];
+    }
     callWithWordsFrame(entry, words, wordCount, &outcome);
     // The pushed count is taken modulo the eight x87 registers; more than
     // four means the call popped values it did not own.
@@ -70,4 +107,16 @@ WordCallOutcome callWithWords(const void* entry, const std::uint32_t* words, int
         outcome.floatsPushed -= 8;
     }
     return outcome;
+}
+
+std::string changedCalleeSavedRegisters(const WordCallOutcome& outcome)
+{
+    static const char* const names[kCalleeSavedCount] = {"ebx", "esi", "edi", "ebp"};
+    std::string changed;
+    for (int reg = 0; reg < kCalleeSavedCount; ++reg) {
+        if (outcome.calleeSaved[reg] != kCalleeSavedSentinels[reg]) {
+            changed += changed.empty() ? names[reg] : std::string(" ") + names[reg];
+        }
+    }
+    return changed;
 }

@@ -2,29 +2,30 @@
 
 namespace {
 
-const char kClassName[] = "GlideWindowedOutputTest";
-
-void registerClassOnce()
+// One class for each class style asked for.
+const char* registeredClass(UINT classStyle)
 {
-    static bool registered = false;
-    if (registered) {
-        return;
+    static const char* const kClassNames[] = {"GlideWindowedOutputTest", "GlideWindowedOutputTestOwnDC"};
+    static bool registered[2] = {false, false};
+    int kind = (classStyle & CS_OWNDC) != 0 ? 1 : 0;
+    if (!registered[kind]) {
+        WNDCLASSA windowClass{};
+        windowClass.style = classStyle;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = nullptr;
+        windowClass.lpszClassName = kClassNames[kind];
+        RegisterClassA(&windowClass);
+        registered[kind] = true;
     }
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = nullptr;
-    windowClass.lpszClassName = kClassName;
-    RegisterClassA(&windowClass);
-    registered = true;
+    return kClassNames[kind];
 }
 
-HWND showWindow(DWORD style, int x, int y, int width, int height)
+HWND showWindow(DWORD style, UINT classStyle, int x, int y, int width, int height)
 {
-    registerClassOnce();
-    HWND window = CreateWindowA(kClassName, "windowed output test", style, x, y, width, height, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowA(registeredClass(classStyle), "windowed output test", style, x, y, width, height,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window != nullptr) {
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
@@ -35,16 +36,25 @@ HWND showWindow(DWORD style, int x, int y, int width, int height)
 
 }  // namespace
 
-HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style)
+HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style, UINT classStyle)
 {
     RECT outer{0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&outer, style, FALSE);
-    return showWindow(style, x, y, outer.right - outer.left, outer.bottom - outer.top);
+    return showWindow(style, classStyle, x, y, outer.right - outer.left, outer.bottom - outer.top);
 }
 
 HWND createPopupWindow(int x, int y, int width, int height)
 {
-    return showWindow(WS_POPUP, x, y, width, height);
+    return showWindow(WS_POPUP, 0, x, y, width, height);
+}
+
+void resizeClient(HWND window, int clientWidth, int clientHeight)
+{
+    RECT outer{0, 0, clientWidth, clientHeight};
+    AdjustWindowRect(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
 }
 
 void pumpMessages()

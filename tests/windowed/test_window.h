@@ -10,7 +10,12 @@
 // Shown and painted, with no background brush, so nothing but our blit
 // draws into the client area afterwards. Outer rectangle at (x, y); the
 // client size asked for is what AdjustWindowRect makes room for.
-HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style = WS_OVERLAPPEDWINDOW);
+// Its class has the given class style (CS_OWNDC: the window keeps one DC
+// and its selections from one GetDC to the next).
+HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style = WS_OVERLAPPEDWINDOW,
+                      UINT classStyle = 0);
+// Gives the window this client size, its top-left corner where it was.
+void resizeClient(HWND window, int clientWidth, int clientHeight);
 // A window whose outer rectangle is exactly (x, y, x + width, y + height).
 HWND createPopupWindow(int x, int y, int width, int height);
 

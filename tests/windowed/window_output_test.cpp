@@ -182,6 +182,191 @@ TEST_F(RealWindowTest, WindowShowsTheBackBufferAfterASwap)
     }
 }
 
+// A back buffer with no black pixel, so black in the window is a band.
+std::uint16_t litPixel(int x, int y)
+{
+    return static_cast<std::uint16_t>(boardPixel(x, y) | 0x0800);
+}
+
+void fillLit(const StandinControls& controls)
+{
+    std::uint16_t* back = controls.buffer(1);
+    int width = controls.boardWidth();
+    for (int y = 0; y < controls.boardHeight(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            back[y * width + x] = litPixel(x, y);
+        }
+    }
+}
+
+struct Picture {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The window shows the frame (the board's top-left frameWidth x frameHeight)
+// scaled into `picture`, each window pixel the frame pixel its position maps
+// to (exactly, or one pixel either way where the scale is not a whole
+// number), and black everywhere else.
+int countWrongPixels(HWND window, int clientWidth, int clientHeight, int frameWidth, int frameHeight,
+                     const Picture& picture, bool exact)
+{
+    std::vector<std::uint32_t> shown = readClientPixels(window, clientWidth, clientHeight);
+    int wrong = 0;
+    for (int y = 0; y < clientHeight; ++y) {
+        for (int x = 0; x < clientWidth; ++x) {
+            std::uint32_t pixel = shown[static_cast<std::size_t>(y) * clientWidth + x];
+            bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
+                          y < picture.y + picture.height;
+            bool right = !inside && pixel == 0;
+            int frameX = (x - picture.x) * frameWidth / picture.width;
+            int frameY = (y - picture.y) * frameHeight / picture.height;
+            int slack = exact ? 0 : 1;
+            for (int dy = -slack; inside && !right && dy <= slack; ++dy) {
+                for (int dx = -slack; !right && dx <= slack; ++dx) {
+                    int sx = frameX + dx;
+                    int sy = frameY + dy;
+                    right = sx >= 0 && sy >= 0 && sx < frameWidth && sy < frameHeight &&
+                            shows565(pixel, litPixel(sx, sy));
+                }
+            }
+            if (!right && ++wrong <= 3) {
+                ADD_FAILURE() << "window (" << x << "," << y << ") shows 0x" << std::hex << pixel
+                              << (inside ? ", frame pixel 0x" : ", outside the picture") << std::hex
+                              << (inside ? litPixel(frameX, frameY) : 0);
+            }
+        }
+    }
+    return wrong;
+}
+
+HPALETTE selectedPalette(HWND window)
+{
+    HDC deviceContext = GetDC(window);
+    auto palette = static_cast<HPALETTE>(GetCurrentObject(deviceContext, OBJ_PAL));
+    ReleaseDC(window, deviceContext);
+    return palette;
+}
+
+const UINT kClassStyles[] = {0, CS_OWNDC};
+
+struct ResizeCase {
+    const char* what;
+    int clientWidth;
+    int clientHeight;
+    Picture picture;  // of the 320 x 240 frame
+    bool exact;
+};
+
+const ResizeCase kResizeCases[] = {
+    {"twice the frame", 640, 480, {0, 0, 640, 480}, true},
+    {"wider: black bands left and right", 640, 300, {120, 0, 400, 300}, false},
+    {"taller: black bands above and below", 400, 600, {0, 150, 400, 300}, false},
+    {"back to the frame's own size", 320, 240, {0, 0, 320, 240}, true},
+};
+
+TEST_F(RealWindowTest, ResizedWindowShowsTheFrameScaledToFitAndKeepsItsDC)
+{
+    for (UINT classStyle : kClassStyles) {
+        SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
+        TearDown();
+        SetUp();
+        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
+        ASSERT_NE(window_, nullptr);
+        // The application's own palette in its DC, as a palette-aware game has it.
+        HPALETTE applicationPalette = CreateHalftonePalette(nullptr);
+        HDC applicationDC = GetDC(window_);
+        SelectPalette(applicationDC, applicationPalette, FALSE);
+        ReleaseDC(window_, applicationDC);
+        HPALETTE before = selectedPalette(window_);
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        fillLit(controls());
+
+        for (const ResizeCase& sample : kResizeCases) {
+            SCOPED_TRACE(sample.what);
+            resizeClient(window_, sample.clientWidth, sample.clientHeight);
+            RECT client{};
+            GetClientRect(window_, &client);
+            ASSERT_EQ(client.right, sample.clientWidth);
+            ASSERT_EQ(client.bottom, sample.clientHeight);
+
+            glide().bufferSwap(1);
+
+            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, 320, 240, sample.picture,
+                                       sample.exact),
+                      0);
+            EXPECT_EQ(selectedPalette(window_), before);
+        }
+        EXPECT_EQ(controls().boundsViolations(), 0);
+
+        glide().winClose();
+        HPALETTE after = selectedPalette(window_);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(GetObjectType(after), static_cast<DWORD>(OBJ_PAL)) << "the DC holds a deleted palette";
+        applicationDC = GetDC(window_);
+        SelectPalette(applicationDC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        ReleaseDC(window_, applicationDC);
+        DeleteObject(applicationPalette);
+    }
+}
+
+TEST_F(RealWindowTest, MinimisedWindowReadsNothingAndShowsThePictureWhenRestored)
+{
+    for (UINT classStyle : kClassStyles) {
+        SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
+        TearDown();
+        SetUp();
+        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
+        ASSERT_NE(window_, nullptr);
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        fillLit(controls());
+
+        ShowWindow(window_, SW_MINIMIZE);
+        pumpMessages();
+        RECT client{};
+        GetClientRect(window_, &client);
+        ASSERT_TRUE(client.right == 0 || client.bottom == 0) << client.right << "x" << client.bottom;
+        int callsBefore = controls().callCount();
+        glide().bufferSwap(1);
+        glide().bufferSwap(1);
+        EXPECT_EQ(controls().callCount(), callsBefore) << "read while minimised";
+
+        ShowWindow(window_, SW_RESTORE);
+        pumpMessages();
+        glide().bufferSwap(1);
+        EXPECT_EQ(controls().callCount(), callsBefore + 1);
+        EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+    }
+}
+
+TEST_F(RealWindowTest, WindowMinimisedAtTheOpenShowsTheBoardScreenOnceRestored)
+{
+    window_ = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_MINIMIZE);
+    pumpMessages();
+    ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+    fillLit(controls());
+    glide().bufferSwap(1);
+
+    ShowWindow(window_, SW_RESTORE);
+    pumpMessages();
+    RECT client{};
+    GetClientRect(window_, &client);
+    ASSERT_EQ(client.right, 320);
+    ASSERT_EQ(client.bottom, 240);
+    glide().bufferSwap(1);
+
+    std::vector<StandinCall> calls = runtimeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().index, EntryIndex::grLfbReadRegion);
+    std::vector<std::uint32_t> words(calls.back().words, calls.back().words + 5);
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, 0, 640, 480}));
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 640, 480, Picture{0, 0, 320, 240}, false), 0);
+}
+
 TEST_F(RealWindowTest, RuntimeSeesTheOpenSequenceOfEachKind)
 {
     struct Case {

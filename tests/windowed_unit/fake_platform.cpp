@@ -68,7 +68,13 @@ BOOL WINAPI fakeGetClientRect(HWND window, LPRECT rectangle)
 
 HDC WINAPI fakeGetDC(HWND window)
 {
-    HDC deviceContext = reinterpret_cast<HDC>(make('W'));
+    HDC deviceContext;
+    if (fake.ownDC && window != nullptr) {
+        deviceContext = reinterpret_cast<HDC>(kOwnDC);
+    } else {
+        deviceContext = reinterpret_cast<HDC>(make('W'));
+        fake.dcState[word(deviceContext)] = FakeDcState{kStockPalette, kDefaultStretchMode};
+    }
     log("GetDC", {word(window), word(deviceContext)});
     return deviceContext;
 }
@@ -76,6 +82,10 @@ HDC WINAPI fakeGetDC(HWND window)
 int WINAPI fakeReleaseDC(HWND window, HDC deviceContext)
 {
     log("ReleaseDC", {word(window), word(deviceContext)});
+    if (word(deviceContext) == kOwnDC) {
+        return TRUE;
+    }
+    fake.dcState.erase(word(deviceContext));
     return give(word(deviceContext), "W");
 }
 
@@ -125,6 +135,35 @@ BOOL WINAPI fakeDeleteDC(HDC deviceContext)
     return give(word(deviceContext), "M");
 }
 
+BOOL WINAPI fakeStretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                           int sourceY, int sourceWidth, int sourceHeight, DWORD rasterOperation)
+{
+    // Logged last: the stretch mode the destination had at the time.
+    auto state = fake.dcState.find(word(destination));
+    int mode = state != fake.dcState.end() ? state->second.stretchMode : 0;
+    log("StretchBlt", {word(destination), word(x), word(y), word(width), word(height), word(source), word(sourceX),
+                       word(sourceY), word(sourceWidth), word(sourceHeight), rasterOperation, word(mode)});
+    return TRUE;
+}
+
+int WINAPI fakeSetStretchBltMode(HDC deviceContext, int mode)
+{
+    log("SetStretchBltMode", {word(deviceContext), word(mode)});
+    auto found = fake.dcState.find(word(deviceContext));
+    if (found == fake.dcState.end()) {
+        return 0;
+    }
+    int previous = found->second.stretchMode;
+    found->second.stretchMode = mode;
+    return previous;
+}
+
+BOOL WINAPI fakePatBlt(HDC deviceContext, int x, int y, int width, int height, DWORD rasterOperation)
+{
+    log("PatBlt", {word(deviceContext), word(x), word(y), word(width), word(height), rasterOperation});
+    return TRUE;
+}
+
 BOOL WINAPI fakeBitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                        DWORD rasterOperation)
 {
@@ -145,7 +184,13 @@ HPALETTE WINAPI fakeCreatePalette(const LOGPALETTE* palette)
 HPALETTE WINAPI fakeSelectPalette(HDC deviceContext, HPALETTE palette, BOOL forceBackground)
 {
     log("SelectPalette", {word(deviceContext), word(palette), word(forceBackground)});
-    return reinterpret_cast<HPALETTE>(kStockPalette);
+    auto found = fake.dcState.find(word(deviceContext));
+    if (found == fake.dcState.end() || palette == nullptr) {
+        return nullptr;
+    }
+    std::uintptr_t previous = found->second.palette;
+    found->second.palette = word(palette);
+    return reinterpret_cast<HPALETTE>(previous);
 }
 
 UINT WINAPI fakeRealizePalette(HDC deviceContext)
@@ -165,5 +210,6 @@ BOOL WINAPI fakeUpdateColors(HDC deviceContext)
 const WindowPlatform kFakePlatform = {
     fakeIsWindow,      fakeGetWindowRect, fakeGetClientRect, fakeGetDC,          fakeReleaseDC,
     fakeCreateCompatibleDC, fakeCreateDIBSection, fakeSelectObject, fakeDeleteObject, fakeDeleteDC,
-    fakeBitBlt,        fakeCreatePalette, fakeSelectPalette, fakeRealizePalette, fakeUpdateColors,
+    fakeBitBlt,        fakeStretchBlt,    fakeSetStretchBltMode, fakePatBlt,
+    fakeCreatePalette, fakeSelectPalette, fakeRealizePalette, fakeUpdateColors,
 };

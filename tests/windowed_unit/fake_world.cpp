@@ -33,12 +33,15 @@ void installFakes()
     fake.windowRectFails = false;
     fake.clientRectFails = false;
     fake.dibFails = false;
+    fake.ownDC = false;
     fake.nextHandle = 0x10000;
     fake.liveObjects.clear();
     fake.creations = 0;
     fake.deletions = 0;
     fake.strayDeletions = 0;
     fake.dibMemory.clear();
+    fake.dcState.clear();
+    fake.dcState[kOwnDC] = FakeDcState{kStockPalette, kDefaultStretchMode};
     std::memset(&fake.lastBitmapInfo, 0, sizeof fake.lastBitmapInfo);
     fake.lastPaletteHeader.clear();
     fake.lastPaletteEntries.clear();

@@ -24,6 +24,13 @@ struct FakeDibMemory {
     std::size_t size;
 };
 
+// What a window DC has selected; a fresh DC holds the stock palette and the
+// default stretch mode.
+struct FakeDcState {
+    std::uintptr_t palette;
+    int stretchMode;
+};
+
 struct FakeWorld {
     std::vector<FakeCall> calls;
 
@@ -34,6 +41,9 @@ struct FakeWorld {
     bool windowRectFails;  // fails without writing the rectangle
     bool clientRectFails;
     bool dibFails;
+    // A window of an own-DC class: GetDC hands out the one DC it keeps, whose
+    // selections outlive ReleaseDC, and which is neither made nor given back.
+    bool ownDC;
 
     // Handles handed out through the seam and not yet given back. Every
     // creation (memory DC, DIB section, palette, window or screen DC) adds
@@ -44,6 +54,7 @@ struct FakeWorld {
     int deletions;
     int strayDeletions;  // deletions of a handle that was not live, or of the wrong kind
     std::map<std::uintptr_t, FakeDibMemory> dibMemory;
+    std::map<std::uintptr_t, FakeDcState> dcState;  // every DC GetDC handed out
 
     // What the latest CreateDIBSection and CreatePalette were handed.
     SurfaceBitmapInfo lastBitmapInfo;
@@ -62,7 +73,9 @@ struct FakeWorld {
 extern FakeWorld fake;
 
 constexpr std::uintptr_t kStockBitmap = 0xB0;   // what a fresh memory DC holds
-constexpr std::uintptr_t kStockPalette = 0xC0;  // what SelectPalette gives back
+constexpr std::uintptr_t kStockPalette = 0xC0;  // what a fresh DC holds
+constexpr int kDefaultStretchMode = BLACKONWHITE;
+constexpr std::uintptr_t kOwnDC = 0xD0;
 
 // The back buffer's content at (x, y): every row differs from every other
 // row and every column from every other column.

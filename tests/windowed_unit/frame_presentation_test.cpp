@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "picture_placement.h"
 #include "windowed_fixture.h"
 
 namespace {
@@ -9,7 +11,25 @@ using FramePresentationTest = WindowedTest;
 using Names = std::vector<std::string>;
 using Words = std::vector<std::uintptr_t>;
 
-const Names kPresentCalls = {"GetDC", "SelectPalette", "RealizePalette", "BitBlt", "ReleaseDC"};
+// What every shown frame does: at most one read, before the window's DC is
+// taken; one 1:1 blit of the frame at the top-left; the DC given back last.
+void expectOneFrameShownAtItsOwnSize(int reads, LONG width, LONG height)
+{
+    Names names = callNames();
+    EXPECT_EQ(countCalls("grLfbReadRegion"), reads);
+    EXPECT_EQ(countCalls("StretchBlt"), 0);
+    EXPECT_EQ(countCalls("PatBlt"), 0);
+    ASSERT_EQ(countCalls("GetDC"), 1);
+    ASSERT_EQ(countCalls("BitBlt"), 1);
+    if (reads > 0) {
+        EXPECT_LT(std::find(names.begin(), names.end(), "grLfbReadRegion"), std::find(names.begin(), names.end(), "GetDC"));
+    }
+    const FakeCall blit = callsNamed("BitBlt")[0];
+    EXPECT_EQ(blit.arguments, (Words{callsNamed("GetDC")[0].arguments[1], 0, 0, word(width), word(height),
+                                     word(windowState.surface->memoryDC()), 0, 0, SRCCOPY}));
+    EXPECT_EQ(names.back(), "ReleaseDC");
+    EXPECT_EQ(fake.liveObjects.count(callsNamed("GetDC")[0].arguments[1]), 0u) << "the window DC was not given back";
+}
 
 TEST_F(FramePresentationTest, FullScreenSwapIsTheBoardsOwn)
 {
@@ -71,16 +91,11 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
 
         grBufferSwap(5);
 
-        Names expectedNames = {"grLfbReadRegion"};
-        expectedNames.insert(expectedNames.end(), kPresentCalls.begin(), kPresentCalls.end());
-        EXPECT_EQ(callNames(), expectedNames);
+        expectOneFrameShownAtItsOwnSize(1, sample.clientWidth, sample.clientHeight);
         EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
                   (Words{1, 0, sample.sourceY, sample.width, sample.height, sample.stride,
                          word(pixels + sample.destinationRow * sample.stride)}));
         EXPECT_EQ(fake.readViolations, 0);
-        const FakeCall blit = callsNamed("BitBlt")[0];
-        EXPECT_EQ(blit.arguments[3], word(sample.clientWidth));
-        EXPECT_EQ(blit.arguments[4], word(sample.clientHeight));
 
         // Bitmap row r shows board row r + readOffsetY; rows and columns with
         // no board pixel behind them stay as they were.
@@ -110,7 +125,7 @@ TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
 
     grBufferSwap(1);
 
-    EXPECT_EQ(callNames(), kPresentCalls);
+    expectOneFrameShownAtItsOwnSize(0, 320, 200);
 }
 
 TEST_F(FramePresentationTest, EmptyClampedReadReadsNothingButStillBlits)
@@ -124,7 +139,7 @@ TEST_F(FramePresentationTest, EmptyClampedReadReadsNothingButStillBlits)
 
     grBufferSwap(1);
 
-    EXPECT_EQ(callNames(), kPresentCalls);
+    expectOneFrameShownAtItsOwnSize(0, 320, 200);
     EXPECT_EQ(fake.readViolations, 0);
 }
 
@@ -147,22 +162,143 @@ TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
     }
 }
 
-TEST_F(FramePresentationTest, ResizedWindowKeepsTheSizeTakenAtTheOpen)
+struct ScaledCase {
+    const char* what;
+    LONG clientWidth;
+    LONG clientHeight;
+    PictureRect picture;  // where the 320 x 200 frame lands
+};
+
+const ScaledCase kScaledCases[] = {
+    {"twice the frame", 640, 400, {0, 0, 640, 400}},
+    {"wider: bands left and right", 800, 400, {80, 0, 640, 400}},
+    {"taller: bands above and below", 320, 400, {0, 100, 320, 200}},
+    {"one column more", 321, 200, {0, 0, 320, 200}},
+    {"smaller, odd bands", 161, 50, {40, 0, 80, 50}},
+    {"smaller", 160, 101, {0, 0, 160, 100}},
+    {"maximised on a wide screen", 1920, 1017, {146, 0, 1627, 1017}},
+};
+
+// The client area as the swap painted it: how many times each pixel was
+// drawn, and whether by the picture.
+struct Coverage {
+    LONG width;
+    LONG height;
+    std::vector<int> times;
+    std::vector<bool> picture;
+
+    void paint(LONG x, LONG y, LONG w, LONG h, bool isPicture)
+    {
+        for (LONG row = std::max(y, 0L); row < std::min(y + h, height); ++row) {
+            for (LONG column = std::max(x, 0L); column < std::min(x + w, width); ++column) {
+                ++times[row * width + column];
+                picture[row * width + column] = isPicture;
+            }
+        }
+    }
+};
+
+TEST_F(FramePresentationTest, ResizedWindowShowsTheFrameScaledToFitWithBlackBands)
 {
+    for (const ScaledCase& sample : kScaledCases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        fake.clientRect = RECT{0, 0, sample.clientWidth, sample.clientHeight};
+        fake.calls.clear();
+
+        grBufferSwap(1);
+
+        // The read is the frame taken at the open, whatever the window's size now.
+        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
+        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
+                  (Words{1, 0, 0, 320, 200, 640, word(windowState.surface->pixels())}));
+        EXPECT_EQ(countCalls("BitBlt"), 0);
+        ASSERT_EQ(countCalls("StretchBlt"), 1);
+        std::uintptr_t target = callsNamed("GetDC").at(0).arguments[1];
+        const FakeCall stretch = callsNamed("StretchBlt")[0];
+        const PictureRect& expected = sample.picture;
+        EXPECT_EQ(stretch.arguments, (Words{target, word(expected.x), word(expected.y), word(expected.width),
+                                            word(expected.height), word(windowState.surface->memoryDC()), 0, 0, 320,
+                                            200, SRCCOPY, COLORONCOLOR}));
+
+        // Picture and black bands cover the client area once, nothing outside it.
+        Coverage coverage{sample.clientWidth, sample.clientHeight,
+                          std::vector<int>(sample.clientWidth * sample.clientHeight),
+                          std::vector<bool>(sample.clientWidth * sample.clientHeight)};
+        coverage.paint(expected.x, expected.y, expected.width, expected.height, true);
+        for (const FakeCall& band : callsNamed("PatBlt")) {
+            EXPECT_EQ(band.arguments[0], target);
+            EXPECT_EQ(band.arguments[5], static_cast<std::uintptr_t>(BLACKNESS));
+            auto x = static_cast<LONG>(band.arguments[1]);
+            auto y = static_cast<LONG>(band.arguments[2]);
+            auto w = static_cast<LONG>(band.arguments[3]);
+            auto h = static_cast<LONG>(band.arguments[4]);
+            EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= sample.clientWidth &&
+                        y + h <= sample.clientHeight)
+                << "band " << x << "," << y << " " << w << "x" << h;
+            coverage.paint(x, y, w, h, false);
+        }
+        EXPECT_EQ(std::count(coverage.times.begin(), coverage.times.end(), 1),
+                  static_cast<long>(coverage.times.size()))
+            << "pixels painted other than once";
+        EXPECT_EQ(fake.calls.back().name, "ReleaseDC");
+        EXPECT_EQ(fake.liveObjects.size(), 3u);
+    }
+}
+
+TEST_F(FramePresentationTest, ScaledFramesHandTheOwnDCBackWithItsPaletteAndStretchMode)
+{
+    const std::uintptr_t kApplicationPalette = 0xE0;
+    fake.ownDC = true;
+    fake.dcState[kOwnDC] = FakeDcState{kApplicationPalette, HALFTONE};
     ASSERT_EQ(openWindowed(320, 200), 1u);
-    fake.windowRect = RECT{100, 100, 908, 727};
-    fake.clientRect = RECT{0, 0, 800, 600};
-    fake.calls.clear();
+    for (LONG width : {320, 640, 500, 320}) {
+        SCOPED_TRACE(testing::Message() << "client " << width << " wide");
+        fake.clientRect = RECT{0, 0, width, 200};
+        fake.calls.clear();
 
-    grBufferSwap(1);
+        grBufferSwap(1);
 
-    const FakeCall read = callsNamed("grLfbReadRegion").at(0);
-    EXPECT_EQ(read.arguments[3], 320u);
-    EXPECT_EQ(read.arguments[4], 200u);
-    const FakeCall blit = callsNamed("BitBlt").at(0);
-    EXPECT_EQ(blit.arguments[3], 320u);
-    EXPECT_EQ(blit.arguments[4], 200u);
-    EXPECT_EQ(countCalls("GetClientRect"), 0);
+        EXPECT_EQ(countCalls("BitBlt") + countCalls("StretchBlt"), 1);
+        EXPECT_EQ(fake.dcState[kOwnDC].palette, kApplicationPalette);
+        EXPECT_EQ(fake.dcState[kOwnDC].stretchMode, HALFTONE);
+    }
+}
+
+TEST_F(FramePresentationTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
+{
+    struct Case {
+        const char* what;
+        RECT client;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"minimised", {0, 0, 0, 0}, false},
+        {"no width", {0, 0, 0, 200}, false},
+        {"no height", {0, 0, 320, 0}, false},
+        {"window gone", {0, 0, 320, 200}, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        fake.clientRect = sample.client;
+        fake.clientRectFails = sample.fails;
+        fake.calls.clear();
+
+        grBufferSwap(1);
+
+        EXPECT_EQ(callNames(), (Names{"GetClientRect"}));
+
+        // Restored to another size: the frame is read and shown again.
+        fake.clientRect = RECT{0, 0, 400, 250};
+        fake.clientRectFails = false;
+        fake.calls.clear();
+        grBufferSwap(1);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 1);
+        EXPECT_EQ(countCalls("StretchBlt"), 1);
+    }
 }
 
 TEST(ClampedReadRegion, KeepsInsideBothTheScreenAndTheFrame)

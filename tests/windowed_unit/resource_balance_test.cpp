@@ -30,7 +30,7 @@ TEST_F(ResourceBalanceTest, ThousandOpenCloseCyclesGiveEverythingBack)
             openWindowed(height, width);
             grSstWinClose();
             break;
-        case 2:  // full screen in between leaves the surface held until the next windowed open
+        case 2:  // full screen in between gives the surface back at once
             openWindowed(width, height);
             open(nullptr);
             grSstWinClose();
@@ -61,17 +61,59 @@ TEST_F(ResourceBalanceTest, TenThousandSwapsTakeNothingAndGiveBackEveryDC)
     int creationsAfterOpen = fake.creations;
     fake.calls.clear();
 
+    // The window is resized, minimised and restored on the way.
+    const RECT clients[] = {{0, 0, 64, 48}, {0, 0, 200, 100}, {0, 0, 0, 0}, {0, 0, 30, 90}};
+    int shown = 0;
     for (int swap = 0; swap < 10000; ++swap) {
+        fake.clientRect = clients[swap % 4];
+        shown += swap % 4 != 2;
         grBufferSwap(1);
     }
 
-    EXPECT_EQ(countCalls("GetDC"), 10000);
-    EXPECT_EQ(countCalls("ReleaseDC"), 10000);
-    EXPECT_EQ(countCalls("grLfbReadRegion"), 10000);
-    EXPECT_EQ(fake.creations - creationsAfterOpen, 10000);
+    EXPECT_EQ(countCalls("GetDC"), shown);
+    EXPECT_EQ(countCalls("ReleaseDC"), shown);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), shown);
+    EXPECT_EQ(fake.creations - creationsAfterOpen, shown);
     EXPECT_EQ(fake.liveObjects.size(), 3u);  // the surface's own
     grSstWinClose();
     expectBalanced();
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+const HINSTANCE kOwnModule = reinterpret_cast<HINSTANCE>(0x10000000);
+
+// Many programs end with grGlideShutdown alone, which reaches no windowed
+// state, and then unload the library, or switch renderers and unload it.
+TEST_F(ResourceBalanceTest, UnloadWithoutACloseGivesTheSurfaceBack)
+{
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_EQ(openWindowed(320 + cycle, 200), 1u);
+        grBufferSwap(1);
+        if (cycle % 2 == 1) {
+            open(nullptr);  // and a full-screen open between
+        }
+        EXPECT_EQ(DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr), TRUE);
+        if (!fake.liveObjects.empty() || windowState.surface != nullptr) {
+            ADD_FAILURE() << "cycle " << cycle << " left " << fake.liveObjects.size() << " objects";
+            break;
+        }
+    }
+    EXPECT_GE(fake.creations, 200 * 3);
+    expectBalanced();
+}
+
+TEST_F(ResourceBalanceTest, ProcessExitCallsNothing)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    fake.calls.clear();
+
+    // A non-null reserved argument: the process is ending, and the system
+    // takes back every object; GDI may already be gone.
+    EXPECT_EQ(DllMain(kOwnModule, DLL_PROCESS_DETACH, reinterpret_cast<LPVOID>(1)), TRUE);
+
+    EXPECT_TRUE(fake.calls.empty()) << fake.calls.size() << " calls, first " << fake.calls[0].name;
+    EXPECT_NE(windowState.surface, nullptr);
 }
 
 // The same with the real GDI: given-back objects are no longer objects.
@@ -133,7 +175,7 @@ TEST_F(RealGdiTest, ReleasedSurfaceLeavesNoObjectBehind)
     expectLive(objects);
     ASSERT_NE(surface.pixels(), nullptr);
     surface.pixels()[surface.rowStride() / 2 * 399 + 636] = 0xFFFF;  // the last shown pixel is ours to write
-    surface.present();
+    surface.present(637, 400);
 
     surface.release();
 

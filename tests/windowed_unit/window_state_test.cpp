@@ -247,49 +247,102 @@ TEST_F(WindowStateTest, CloseBeforeAnyOpenOnlyClosesTheRuntime)
     EXPECT_TRUE(windowState.windowed);
 }
 
-TEST_F(WindowStateTest, FullScreenCloseLeavesAHeldSurfaceInPlace)
-{
-    ASSERT_EQ(openWindowed(320, 200), 1u);
-    WindowSurface* held = windowState.surface;
-    open(nullptr);
-    fake.calls.clear();
-
-    grSstWinClose();
-
-    EXPECT_EQ(callNames(), (Names{"grSstWinClose"}));
-    EXPECT_EQ(windowState.surface, held);
-}
-
-// Every way of reaching a windowed open while a surface is still held; each
-// arrangement runs between the first open and the second.
-TEST_F(WindowStateTest, WindowedOpenGivesBackTheSurfaceStillHeld)
+// A surface from a windowed open can never be shown once the screen is
+// open full screen: every way there gives it back.
+TEST_F(WindowStateTest, FullScreenOpenGivesBackTheSurfaceStillHeld)
 {
     const Arrangement cases[] = {
-        {"second windowed open", [] {}},
-        {"after a full-screen open", [] { open(nullptr); }},
-        {"after a full-screen open and close", [] { open(nullptr); grSstWinClose(); }},
+        {"no window", [] { open(nullptr); }},
+        {"a window covering the board's screen", [] {
+             scriptWindow(RECT{0, 0, 640, 480}, RECT{0, 0, 640, 480});
+             open(kWindow);
+         }},
     };
     for (const Arrangement& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
         ASSERT_EQ(openWindowed(320, 200), 1u);
         std::uintptr_t oldMemoryDC = word(windowState.surface->memoryDC());
+
         sample.arrange();
-        fake.calls.clear();
 
-        ASSERT_EQ(openWindowed(512, 300), 1u);
-
-        // The old surface's objects go back before the new ones are made.
-        Names names = callNames();
-        auto deleted = std::find(names.begin(), names.end(), "DeleteDC");
-        auto made = std::find(names.begin(), names.end(), "CreateCompatibleDC");
-        ASSERT_NE(deleted, names.end());
-        EXPECT_LT(deleted - names.begin(), made - names.begin());
-        EXPECT_EQ(callsNamed("DeleteDC")[0].arguments[0], oldMemoryDC);
-        EXPECT_EQ(windowState.surface->rectangle().right, 512);
-        // Only the new surface's memory DC, bitmap and palette are still out.
-        EXPECT_EQ(fake.liveObjects.size(), 3u);
+        EXPECT_FALSE(windowState.windowed);
+        EXPECT_EQ(windowState.surface, nullptr);
+        EXPECT_EQ(callsNamed("DeleteDC").at(0).arguments[0], oldMemoryDC);
+        EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
         EXPECT_EQ(fake.strayDeletions, 0);
+
+        fake.calls.clear();
+        grSstWinClose();
+        EXPECT_EQ(callNames(), (Names{"grSstWinClose"}));
+    }
+}
+
+TEST_F(WindowStateTest, SecondWindowedOpenGivesBackTheSurfaceStillHeldFirst)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    std::uintptr_t oldMemoryDC = word(windowState.surface->memoryDC());
+    fake.calls.clear();
+
+    ASSERT_EQ(openWindowed(512, 300), 1u);
+
+    // The old surface's objects go back before the new ones are made.
+    Names names = callNames();
+    auto deleted = std::find(names.begin(), names.end(), "DeleteDC");
+    auto made = std::find(names.begin(), names.end(), "CreateCompatibleDC");
+    ASSERT_NE(deleted, names.end());
+    EXPECT_LT(deleted - names.begin(), made - names.begin());
+    EXPECT_EQ(callsNamed("DeleteDC")[0].arguments[0], oldMemoryDC);
+    EXPECT_EQ(windowState.surface->rectangle().right, 512);
+    // Only the new surface's memory DC, bitmap and palette are still out.
+    EXPECT_EQ(fake.liveObjects.size(), 3u);
+    EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+// A game started minimised opens with an empty client area; its frames are
+// the board's screen, shown scaled once the window is restored.
+TEST_F(WindowStateTest, EmptyClientAtOpenFramesTheBoardsScreen)
+{
+    struct Case {
+        const char* what;
+        RECT client;
+        std::uint32_t boardHeight;
+        std::uint32_t origin;
+    };
+    const Case cases[] = {
+        {"minimised", {0, 0, 0, 0}, 480, 0},
+        {"no width", {0, 0, 0, 300}, 480, 0},
+        {"no height", {0, 0, 400, 0}, 480, 0},
+        {"minimised, 384-row rule", {0, 0, 0, 0}, 384, 1},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fake.screenHeight = sample.boardHeight;
+        scriptWindow(RECT{-32000, -32000, -31840, -31973}, sample.client);
+
+        ASSERT_EQ(open(kWindow, sample.origin), 1u);
+
+        EXPECT_TRUE(windowState.windowed);
+        EXPECT_EQ(windowState.frameWidth, 640);
+        EXPECT_EQ(windowState.frameHeight, static_cast<std::int32_t>(sample.boardHeight));
+        EXPECT_EQ(windowState.readOffsetY, 0);
+        ASSERT_NE(windowState.surface, nullptr);
+        EXPECT_EQ(windowState.surface->rowStride(), 1280);
+
+        // Minimised, nothing is read; restored, the whole screen is.
+        fake.calls.clear();
+        grBufferSwap(1);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        fake.clientRect = RECT{0, 0, 400, 300};
+        grBufferSwap(1);
+        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
+        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
+                  (Words{1, 0, 0, 640, sample.boardHeight, 1280, word(windowState.surface->pixels())}));
+        EXPECT_EQ(fake.readViolations, 0);
+        ASSERT_EQ(countCalls("StretchBlt"), 1);
+        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments[8], 640u);
+        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments[9], sample.boardHeight);
     }
 }
 
@@ -325,14 +378,12 @@ TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyWindowedFrame)
         ASSERT_NE(windowState.surface, nullptr);
         EXPECT_EQ(windowState.surface->pixels(), nullptr);
 
+        // Nothing is read from the board, and a window that is gone gets no blit.
         fake.calls.clear();
         grBufferSwap(1);
         EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
         EXPECT_EQ(fake.readViolations, 0);
-        std::vector<FakeCall> blits = callsNamed("BitBlt");
-        ASSERT_EQ(blits.size(), 1u);
-        EXPECT_EQ(blits[0].arguments[3], 0u);
-        EXPECT_EQ(blits[0].arguments[4], 0u);
+        EXPECT_EQ(countCalls("GetDC"), 0);
     }
 }
 

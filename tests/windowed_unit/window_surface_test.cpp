@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ TEST_F(WindowSurfaceTest, BitmapDescriptionStrideAndBlitFollowTheRectangle)
         EXPECT_EQ(handedOut("SelectObject", 1), bitmap);
 
         fake.calls.clear();
-        surface.present();
+        surface.present(sample.blitWidth, sample.blitHeight);
         std::vector<FakeCall> blits = callsNamed("BitBlt");
         ASSERT_EQ(blits.size(), 1u);
         std::vector<std::uintptr_t> expected = {handedOut("GetDC", 1), 0, 0, word(sample.blitWidth),
@@ -161,23 +162,53 @@ TEST_F(WindowSurfaceTest, ConstructionBuildsBitmapThenRealizesPaletteOnTheScreen
     EXPECT_TRUE(fake.liveObjects.empty());
 }
 
-TEST_F(WindowSurfaceTest, PresentSelectsPaletteIntoTheWindowThenBlitsAndReleases)
+TEST_F(WindowSurfaceTest, PresentBlitsWithThePaletteSelectedAndHandsTheDCBackAsItWas)
 {
-    RECT area{0, 0, 637, 400};
-    WindowSurface surface(kWindow, &area);
-    fake.calls.clear();
+    const std::uintptr_t kApplicationPalette = 0xE0;
+    const int kApplicationMode = HALFTONE;
+    struct Case {
+        const char* what;
+        LONG clientWidth;
+        LONG clientHeight;
+        const char* blit;
+    };
+    const Case cases[] = {
+        {"own size", 637, 400, "BitBlt"},
+        {"resized", 900, 700, "StretchBlt"},
+    };
+    for (bool ownDC : {false, true}) {
+        for (const Case& sample : cases) {
+            SCOPED_TRACE(testing::Message() << sample.what << (ownDC ? ", own DC" : ", common DC"));
+            startAfresh();
+            fake.ownDC = ownDC;
+            fake.dcState[kOwnDC] = FakeDcState{kApplicationPalette, kApplicationMode};
+            RECT area{0, 0, 637, 400};
+            WindowSurface surface(kWindow, &area);
+            fake.calls.clear();
 
-    surface.present();
+            surface.present(sample.clientWidth, sample.clientHeight);
 
-    EXPECT_EQ(callNames(), (Names{"GetDC", "SelectPalette", "RealizePalette", "BitBlt", "ReleaseDC"}));
-    std::uintptr_t target = handedOut("GetDC", 1);
-    EXPECT_EQ(handedOut("GetDC", 0), word(kWindow));
-    EXPECT_EQ(callsNamed("SelectPalette")[0].arguments,
-              (std::vector<std::uintptr_t>{target, word(surface.palette()), FALSE}));
-    EXPECT_EQ(handedOut("RealizePalette", 0), target);
-    EXPECT_EQ(handedOut("BitBlt", 0), target);
-    EXPECT_EQ(callsNamed("ReleaseDC")[0].arguments, (std::vector<std::uintptr_t>{word(kWindow), target}));
-    surface.release();
+            std::uintptr_t target = handedOut("GetDC", 1);
+            EXPECT_EQ(handedOut("GetDC", 0), word(kWindow));
+            EXPECT_EQ(callsNamed("SelectPalette").at(0).arguments,
+                      (std::vector<std::uintptr_t>{target, word(surface.palette()), FALSE}));
+            EXPECT_EQ(handedOut("RealizePalette", 0), target);
+            ASSERT_EQ(countCalls(sample.blit), 1);
+            EXPECT_EQ(handedOut(sample.blit, 0), target);
+            // The blit happened with our palette selected and realized.
+            Names names = callNames();
+            auto blit = std::find(names.begin(), names.end(), sample.blit) - names.begin();
+            auto realized = std::find(names.begin(), names.end(), "RealizePalette") - names.begin();
+            EXPECT_LT(realized, blit);
+            EXPECT_EQ(callsNamed("ReleaseDC").at(0).arguments, (std::vector<std::uintptr_t>{word(kWindow), target}));
+            EXPECT_EQ(fake.calls.back().name, "ReleaseDC");
+            if (ownDC) {
+                EXPECT_EQ(fake.dcState[kOwnDC].palette, kApplicationPalette);
+                EXPECT_EQ(fake.dcState[kOwnDC].stretchMode, kApplicationMode);
+            }
+            surface.release();
+        }
+    }
 }
 
 TEST_F(WindowSurfaceTest, ReleaseGivesBackPaletteThenBitmapThenMemoryDCOnce)
@@ -218,7 +249,7 @@ TEST_F(WindowSurfaceTest, FailedBitmapLeavesNoPixelsButStillBlitsFromTheMemoryDC
     EXPECT_EQ(surface.bitmap(), nullptr);
 
     fake.calls.clear();
-    surface.present();
+    surface.present(64, 48);
     ASSERT_EQ(countCalls("BitBlt"), 1);
     EXPECT_EQ(handedOut("BitBlt", 5), word(surface.memoryDC()));
     surface.release();

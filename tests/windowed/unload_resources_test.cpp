@@ -1,0 +1,204 @@
+// Our DLL loaded and unloaded again and again, as games that switch
+// renderers do, most of them ending with grGlideShutdown and no close: every
+// GDI object it made is gone once it is unloaded. Its GDI imports are
+// pointed at recorders, so the real handles can be asked after.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "import_redirect.h"
+#include "module_lookup.h"
+#include "ours_with_standin.h"
+#include "test_window.h"
+
+namespace {
+
+struct GdiBooks {
+    std::vector<HGDIOBJ> made;
+    int deleted = 0;
+    int refused = 0;  // deletions GDI turned down
+    decltype(&CreateCompatibleDC) createCompatibleDC = nullptr;
+    decltype(&CreateDIBSection) createDIBSection = nullptr;
+    decltype(&CreatePalette) createPalette = nullptr;
+    decltype(&DeleteObject) deleteObject = nullptr;
+    decltype(&DeleteDC) deleteDC = nullptr;
+};
+
+GdiBooks books;
+
+HGDIOBJ noteMade(HGDIOBJ object)
+{
+    if (object != nullptr) {
+        books.made.push_back(object);
+    }
+    return object;
+}
+
+BOOL noteDeleted(BOOL done)
+{
+    ++books.deleted;
+    books.refused += done ? 0 : 1;
+    return done;
+}
+
+HDC WINAPI recordCreateCompatibleDC(HDC deviceContext)
+{
+    return static_cast<HDC>(noteMade(books.createCompatibleDC(deviceContext)));
+}
+
+HBITMAP WINAPI recordCreateDIBSection(HDC deviceContext, const BITMAPINFO* info, UINT usage, void** bits,
+                                      HANDLE section, DWORD offset)
+{
+    return static_cast<HBITMAP>(noteMade(books.createDIBSection(deviceContext, info, usage, bits, section, offset)));
+}
+
+HPALETTE WINAPI recordCreatePalette(const LOGPALETTE* palette)
+{
+    return static_cast<HPALETTE>(noteMade(books.createPalette(palette)));
+}
+
+BOOL WINAPI recordDeleteObject(HGDIOBJ object)
+{
+    return noteDeleted(books.deleteObject(object));
+}
+
+BOOL WINAPI recordDeleteDC(HDC deviceContext)
+{
+    return noteDeleted(books.deleteDC(deviceContext));
+}
+
+template <typename Function>
+void redirect(HMODULE ours, const char* name, Function replacement, Function* original)
+{
+    *original = reinterpret_cast<Function>(redirectImport(ours, "gdi32.dll", name, reinterpret_cast<void*>(replacement)));
+}
+
+struct Exports {
+    std::uint32_t(__stdcall* winOpen)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                      std::uint32_t, std::uint32_t);
+    void(__stdcall* winClose)();
+    void(__stdcall* bufferSwap)(std::uint32_t);
+    void(__stdcall* glideShutdown)();
+};
+
+constexpr std::uint32_t kResolution640x480 = 7;
+
+std::uint32_t handleWord(HWND window)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The objects still alive of those our DLL made, asked of GDI itself.
+int liveOf(const std::vector<HGDIOBJ>& objects)
+{
+    int live = 0;
+    for (HGDIOBJ object : objects) {
+        live += GetObjectType(object) != 0 ? 1 : 0;
+    }
+    return live;
+}
+
+class UnloadTest : public testing::Test {
+protected:
+    // Loads our DLL over the stand-in and points its GDI imports at the books.
+    bool load()
+    {
+        HMODULE standin = nullptr;
+        std::string failure = loadOursWithStandin(&ours_, &standin);
+        EXPECT_EQ(failure, "");
+        if (!failure.empty()) {
+            return false;
+        }
+        books.made.clear();
+        books.deleted = 0;
+        books.refused = 0;
+        redirect(ours_, "CreateCompatibleDC", &recordCreateCompatibleDC, &books.createCompatibleDC);
+        redirect(ours_, "CreateDIBSection", &recordCreateDIBSection, &books.createDIBSection);
+        redirect(ours_, "CreatePalette", &recordCreatePalette, &books.createPalette);
+        redirect(ours_, "DeleteObject", &recordDeleteObject, &books.deleteObject);
+        redirect(ours_, "DeleteDC", &recordDeleteDC, &books.deleteDC);
+        std::string missing;
+        resolveExport(ours_, "_grSstWinOpen@28", &glide_.winOpen, &missing);
+        resolveExport(ours_, "_grSstWinClose@0", &glide_.winClose, &missing);
+        resolveExport(ours_, "_grBufferSwap@4", &glide_.bufferSwap, &missing);
+        resolveExport(ours_, "_grGlideShutdown@0", &glide_.glideShutdown, &missing);
+        EXPECT_EQ(missing, "");
+        return books.createCompatibleDC != nullptr && books.deleteDC != nullptr && books.createPalette != nullptr &&
+               books.createDIBSection != nullptr && books.deleteObject != nullptr && missing.empty();
+    }
+
+    void unload()
+    {
+        char path[MAX_PATH];
+        GetModuleFileNameA(ours_, path, sizeof path);
+        unloadOursWithStandin(ours_);
+        ours_ = nullptr;
+        EXPECT_EQ(GetModuleHandleA(path), nullptr) << "still loaded: its detach never ran";
+    }
+
+    void TearDown() override
+    {
+        if (ours_ != nullptr) {
+            unloadOursWithStandin(ours_);
+        }
+        if (window_ != nullptr) {
+            SetWindowPos(window_, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        pumpMessages();
+    }
+
+    HMODULE ours_ = nullptr;
+    HWND window_ = nullptr;
+    Exports glide_{};
+};
+
+TEST_F(UnloadTest, TwoHundredLoadOpenSwapShutdownUnloadCyclesLeaveNoObjectBehind)
+{
+    window_ = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    int made = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_TRUE(load()) << "cycle " << cycle;
+        ASSERT_EQ(glide_.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
+        glide_.bufferSwap(1);
+        glide_.glideShutdown();
+        std::vector<HGDIOBJ> objects = books.made;
+        ASSERT_EQ(objects.size(), 3u) << "memory DC, bitmap and palette";
+        ASSERT_EQ(liveOf(objects), 3);
+
+        unload();
+
+        made += static_cast<int>(objects.size());
+        EXPECT_EQ(books.deleted, 3);
+        EXPECT_EQ(books.refused, 0);
+        if (liveOf(objects) != 0) {
+            FAIL() << "cycle " << cycle << " left " << liveOf(objects) << " of its " << objects.size()
+                   << " objects alive";
+        }
+    }
+    EXPECT_EQ(made, 600);
+}
+
+TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)
+{
+    window_ = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(load());
+    ASSERT_EQ(glide_.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
+    glide_.bufferSwap(1);
+    std::vector<HGDIOBJ> objects = books.made;
+    ASSERT_EQ(liveOf(objects), 3);
+
+    ASSERT_EQ(glide_.winOpen(0, kResolution640x480, 0, 2, 0, 2, 1), 1u);
+    EXPECT_EQ(liveOf(objects), 0) << "the full-screen open kept the windowed surface";
+    glide_.winClose();
+    EXPECT_EQ(liveOf(objects), 0);
+    unload();
+    EXPECT_EQ(books.made.size(), 3u);
+    EXPECT_EQ(books.deleted, 3);
+    EXPECT_EQ(books.refused, 0);
+}
+
+}  // namespace
