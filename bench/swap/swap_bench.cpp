@@ -155,7 +155,7 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     FrameBitmap readTarget = makeFrameBitmap(size.width, size.height);
     FrameBitmap blitSource = makeFrameBitmap(size.width, size.height);
     HDC windowDC = GetDC(window);
-    auto swap = [&] { glide.glide.bufferSwap(1); };
+    auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] {
         controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
                             readTarget.stride, readTarget.pixels);
@@ -254,7 +254,7 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     FrameBitmap frame = makeFrameBitmap(640, 480);
     FrameBitmap clientSized = makeFrameBitmap(size.clientWidth, size.clientHeight);
     HDC windowDC = GetDC(window);
-    auto swap = [&] { glide.glide.bufferSwap(1); };
+    auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] { controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels); };
     auto blit = [&] {
         BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
