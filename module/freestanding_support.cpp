@@ -1,17 +1,8 @@
 // The little the compiler expects from a C runtime, which the shipped DLL
-// does not link. GCC may turn a structure copy or a zeroing loop into a
-// call of these two.
+// does not link: GCC turns the larger structure copies into memcpy calls.
+// Anything else it comes to need fails the link, as nothing else is there.
 
 #include <cstddef>
-
-extern "C" void* memset(void* destination, int value, std::size_t count)
-{
-    auto* bytes = static_cast<unsigned char*>(destination);
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<unsigned char>(value);
-    }
-    return destination;
-}
 
 extern "C" void* memcpy(void* destination, const void* source, std::size_t count)
 {

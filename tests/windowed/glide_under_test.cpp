@@ -17,6 +17,7 @@ std::string loadGlideUnderTest(GlideUnderTest* loaded)
     resolveExport(loaded->ours, "_grSstWinClose@0", &g.winClose, &missing);
     resolveExport(loaded->ours, "_grSstControl@4", &g.control, &missing);
     resolveExport(loaded->ours, "_grBufferSwap@4", &g.bufferSwap, &missing);
+    resolveExport(loaded->ours, "_grGlideShutdown@0", &g.glideShutdown, &missing);
     if (!missing.empty()) {
         return "missing exports:" + missing;
     }

@@ -16,6 +16,7 @@ struct OurExports {
     void(__stdcall* winClose)();
     std::uint32_t(__stdcall* control)(std::uint32_t code);
     void(__stdcall* bufferSwap)(std::uint32_t interval);
+    void(__stdcall* glideShutdown)();
 };
 
 struct GlideUnderTest {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "import_redirect.h"
-#include "module_lookup.h"
-#include "ours_with_standin.h"
+#include "glide_under_test.h"
 #include "test_window.h"
 
 namespace {
@@ -75,16 +74,6 @@ void redirect(HMODULE ours, const char* name, Function replacement, Function* or
     *original = reinterpret_cast<Function>(redirectImport(ours, "gdi32.dll", name, reinterpret_cast<void*>(replacement)));
 }
 
-struct Exports {
-    std::uint32_t(__stdcall* winOpen)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                      std::uint32_t, std::uint32_t);
-    void(__stdcall* winClose)();
-    void(__stdcall* bufferSwap)(std::uint32_t);
-    void(__stdcall* glideShutdown)();
-};
-
-constexpr std::uint32_t kResolution640x480 = 7;
-
 std::uint32_t handleWord(HWND window)
 {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
@@ -105,8 +94,7 @@ protected:
     // Loads our DLL over the stand-in and points its GDI imports at the books.
     bool load()
     {
-        HMODULE standin = nullptr;
-        std::string failure = loadOursWithStandin(&ours_, &standin);
+        std::string failure = loadGlideUnderTest(&loaded_);
         EXPECT_EQ(failure, "");
         if (!failure.empty()) {
             return false;
@@ -114,34 +102,27 @@ protected:
         books.made.clear();
         books.deleted = 0;
         books.refused = 0;
-        redirect(ours_, "CreateCompatibleDC", &recordCreateCompatibleDC, &books.createCompatibleDC);
-        redirect(ours_, "CreateDIBSection", &recordCreateDIBSection, &books.createDIBSection);
-        redirect(ours_, "CreatePalette", &recordCreatePalette, &books.createPalette);
-        redirect(ours_, "DeleteObject", &recordDeleteObject, &books.deleteObject);
-        redirect(ours_, "DeleteDC", &recordDeleteDC, &books.deleteDC);
-        std::string missing;
-        resolveExport(ours_, "_grSstWinOpen@28", &glide_.winOpen, &missing);
-        resolveExport(ours_, "_grSstWinClose@0", &glide_.winClose, &missing);
-        resolveExport(ours_, "_grBufferSwap@4", &glide_.bufferSwap, &missing);
-        resolveExport(ours_, "_grGlideShutdown@0", &glide_.glideShutdown, &missing);
-        EXPECT_EQ(missing, "");
+        redirect(loaded_.ours, "CreateCompatibleDC", &recordCreateCompatibleDC, &books.createCompatibleDC);
+        redirect(loaded_.ours, "CreateDIBSection", &recordCreateDIBSection, &books.createDIBSection);
+        redirect(loaded_.ours, "CreatePalette", &recordCreatePalette, &books.createPalette);
+        redirect(loaded_.ours, "DeleteObject", &recordDeleteObject, &books.deleteObject);
+        redirect(loaded_.ours, "DeleteDC", &recordDeleteDC, &books.deleteDC);
         return books.createCompatibleDC != nullptr && books.deleteDC != nullptr && books.createPalette != nullptr &&
-               books.createDIBSection != nullptr && books.deleteObject != nullptr && missing.empty();
+               books.createDIBSection != nullptr && books.deleteObject != nullptr;
     }
 
     void unload()
     {
         char path[MAX_PATH];
-        GetModuleFileNameA(ours_, path, sizeof path);
-        unloadOursWithStandin(ours_);
-        ours_ = nullptr;
+        GetModuleFileNameA(loaded_.ours, path, sizeof path);
+        unloadGlideUnderTest(&loaded_);
         EXPECT_EQ(GetModuleHandleA(path), nullptr) << "still loaded: its detach never ran";
     }
 
     void TearDown() override
     {
-        if (ours_ != nullptr) {
-            unloadOursWithStandin(ours_);
+        if (loaded_.ours != nullptr) {
+            unloadGlideUnderTest(&loaded_);
         }
         if (window_ != nullptr) {
             SetWindowPos(window_, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
@@ -149,9 +130,8 @@ protected:
         pumpMessages();
     }
 
-    HMODULE ours_ = nullptr;
+    GlideUnderTest loaded_{};
     HWND window_ = nullptr;
-    Exports glide_{};
 };
 
 TEST_F(UnloadTest, TwoHundredLoadOpenSwapShutdownUnloadCyclesLeaveNoObjectBehind)
@@ -161,9 +141,9 @@ TEST_F(UnloadTest, TwoHundredLoadOpenSwapShutdownUnloadCyclesLeaveNoObjectBehind
     int made = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         ASSERT_TRUE(load()) << "cycle " << cycle;
-        ASSERT_EQ(glide_.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
-        glide_.bufferSwap(1);
-        glide_.glideShutdown();
+        ASSERT_EQ(loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
+        loaded_.glide.bufferSwap(1);
+        loaded_.glide.glideShutdown();
         std::vector<HGDIOBJ> objects = books.made;
         ASSERT_EQ(objects.size(), 3u) << "memory DC, bitmap and palette";
         ASSERT_EQ(liveOf(objects), 3);
@@ -186,14 +166,14 @@ TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)
     window_ = createTestWindow(100, 100, 320, 240);
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(load());
-    ASSERT_EQ(glide_.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
-    glide_.bufferSwap(1);
+    ASSERT_EQ(loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
+    loaded_.glide.bufferSwap(1);
     std::vector<HGDIOBJ> objects = books.made;
     ASSERT_EQ(liveOf(objects), 3);
 
-    ASSERT_EQ(glide_.winOpen(0, kResolution640x480, 0, 2, 0, 2, 1), 1u);
+    ASSERT_EQ(loaded_.glide.winOpen(0, kResolution640x480, 0, 2, 0, 2, 1), 1u);
     EXPECT_EQ(liveOf(objects), 0) << "the full-screen open kept the windowed surface";
-    glide_.winClose();
+    loaded_.glide.winClose();
     EXPECT_EQ(liveOf(objects), 0);
     unload();
     EXPECT_EQ(books.made.size(), 3u);

@@ -74,6 +74,16 @@ protected:
         return calls;
     }
 
+    // One case of a loop over window classes: the screen closed, the runtime
+    // reset and a fresh 320 x 240 window of this class style.
+    bool startAfreshInWindowOfClass(UINT classStyle)
+    {
+        TearDown();
+        SetUp();
+        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
+        return window_ != nullptr;
+    }
+
     std::uint32_t openIn(HWND window, std::uint32_t resolution, std::uint32_t origin = 0)
     {
         return glide().winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0, 2,
@@ -271,10 +281,7 @@ TEST_F(RealWindowTest, ResizedWindowShowsTheFrameScaledToFitAndKeepsItsDC)
 {
     for (UINT classStyle : kClassStyles) {
         SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
-        TearDown();
-        SetUp();
-        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
-        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(startAfreshInWindowOfClass(classStyle));
         // The application's own palette in its DC, as a palette-aware game has it.
         HPALETTE applicationPalette = CreateHalftonePalette(nullptr);
         HDC applicationDC = GetDC(window_);
@@ -316,10 +323,7 @@ TEST_F(RealWindowTest, MinimisedWindowReadsNothingAndShowsThePictureWhenRestored
 {
     for (UINT classStyle : kClassStyles) {
         SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
-        TearDown();
-        SetUp();
-        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
-        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(startAfreshInWindowOfClass(classStyle));
         ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
         fillLit(controls());
 
