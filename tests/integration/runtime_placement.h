@@ -11,7 +11,7 @@ enum class Folder { Windows, System, BesideTest };
 
 enum class Runtime {
     None,
-    Standin,                   // answers all 124 entries
+    Standin,                   // answers every entry of the list
     StandinWithoutHints,       // lacks _grHints@8
     StandinWithoutDrawPoint3dfLoad,  // lacks _grDrawPoint@4 and _gu3dfLoad@8
     OurModule,                 // a copy of the library under test
