@@ -118,6 +118,21 @@ std::vector<std::string> loadedGlideLibraries()
     return loaded;
 }
 
+// Loads our DLL from `path` as the application does, with `watcher` reading
+// and dismissing any load-error box; `loadError` gets the load's last error.
+HMODULE loadWatchingBoxes(const std::string& path, BoxWatcher& watcher, DWORD* loadError = nullptr)
+{
+    startWatching(watcher, kLoadErrorCaption);
+    SetLastError(0);
+    HMODULE loaded = LoadLibraryA(path.c_str());
+    DWORD error = GetLastError();
+    stopWatching(watcher);
+    if (loadError != nullptr) {
+        *loadError = error;
+    }
+    return loaded;
+}
+
 // Calls one entry through our export and asks the stand-in at `runtimePath`
 // whether that call reached it.
 void expectCallReaches(HMODULE ours, const std::string& runtimePath)
@@ -155,11 +170,8 @@ TEST_P(PlacementTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
     const std::string ourPath = libraryPath(c.loadedFrom);
 
     BoxWatcher watcher;
-    startWatching(watcher, kLoadErrorCaption);
-    SetLastError(0);
-    HMODULE ours = LoadLibraryA(ourPath.c_str());
-    DWORD loadError = GetLastError();
-    stopWatching(watcher);
+    DWORD loadError = 0;
+    HMODULE ours = loadWatchingBoxes(ourPath, watcher, &loadError);
 
     if (c.boxText == nullptr) {
         ASSERT_NE(ours, nullptr) << "error " << loadError;
@@ -224,9 +236,7 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
     ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::OurModule, &failure)) << failure;
     ASSERT_TRUE(placeRuntime(Folder::System, Runtime::Standin, &failure)) << failure;
     BoxWatcher watcher;
-    startWatching(watcher, kLoadErrorCaption);
-    HMODULE ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
-    stopWatching(watcher);
+    HMODULE ours = loadWatchingBoxes(libraryPath(Folder::BesideTest), watcher);
     ASSERT_NE(ours, nullptr) << watcher.firstBox.text;
     HMODULE runtime = loadedModule(libraryPath(Folder::System));
     ASSERT_NE(runtime, nullptr);
@@ -269,9 +279,7 @@ TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
     std::string failure;
     ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::StandinWithoutOptional, &failure)) << failure;
     BoxWatcher loadWatcher;
-    startWatching(loadWatcher, kLoadErrorCaption);
-    HMODULE ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
-    stopWatching(loadWatcher);
+    HMODULE ours = loadWatchingBoxes(libraryPath(Folder::BesideTest), loadWatcher);
     ASSERT_NE(ours, nullptr) << loadWatcher.firstBox.text;
     EXPECT_EQ(loadWatcher.boxCount, 0);
     HMODULE runtime = loadedModule(libraryPath(Folder::Windows));
