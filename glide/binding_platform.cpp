@@ -3,4 +3,5 @@
 BindingPlatform bindingPlatform = {
     GetWindowsDirectoryA, GetSystemDirectoryA, LoadLibraryA, LoadLibraryExA,
     FindResourceA,        GetProcAddress,      FreeLibrary,  MessageBoxA,
+    GetFileAttributesA,   GetLastError,        DisableThreadLibraryCalls,
 };

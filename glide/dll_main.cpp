@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "binding_platform.h"
 #include "driver_binding.h"
 #include "window_state.h"
 
@@ -8,16 +9,22 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     driverBinding.ownModule = module;
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        // Nothing is done per thread, so the game's thread starts and exits
+        // need not wait for the loader lock to enter here.
+        bindingPlatform.disableThreadLibraryCalls(module);
         return bindDriver() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
         // Unloaded by FreeLibrary while the process lives on: a surface the
         // application never closed would strand its GDI objects, which on
-        // Windows 9x come from a heap every program shares. At process exit
-        // (reserved not null) the system takes everything back itself.
+        // Windows 9x come from a heap every program shares, and the runtime
+        // is ours to give back. At process exit (reserved not null) the
+        // system takes everything back itself, and the runtime's own detach
+        // may already have run, or run out of order on Windows 9x: nothing
+        // of it is called then.
         if (reserved == nullptr) {
             destroySurface();
+            releaseDriver();
         }
-        releaseDriver();
         return TRUE;
     default:
         return TRUE;

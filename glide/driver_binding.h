@@ -1,7 +1,8 @@
 #pragma once
 // Finds the real Glide runtime at process attach (passing over any copy of
-// this DLL in the searched directories), resolves every entry into the
-// driver table, and frees the runtime at detach.
+// this DLL in the searched directories), resolves the entries into the
+// driver table (every required one, the optional ones it has), and frees the
+// runtime when the DLL is unloaded.
 
 #include <windows.h>
 
@@ -24,7 +25,18 @@ inline Function driverEntry(int index)
     return reinterpret_cast<Function>(driverBinding.table[index]);
 }
 
-bool locateDriver();
+constexpr UINT kPathBufferSize = 512;
+
+// The last candidate file that was there but failed to load, for the box.
+struct RefusedLoad {
+    bool happened;
+    DWORD error;  // GetLastError of that load
+    char directory[kPathBufferSize];
+};
+
+// Loads the runtime from the Windows, else the System directory; a file
+// that is there but does not load is noted in `refused`.
+bool locateDriver(RefusedLoad& refused);
 bool bindDriver();
 void releaseDriver();
 

@@ -1,28 +1,16 @@
 #include "entry_table.h"
 
+#include "message_text.h"
+
 namespace {
-
-constexpr bool isGuarded(Handling handling)
-{
-    return handling == Handling::Guarded || handling == Handling::GuardedByteSecondArg;
-}
-
-// Appends text at the end, keeping the terminating zero inside the buffer.
-void append(EntryText& message, int& length, const char* text)
-{
-    while (*text != '\0' && length + 1 < static_cast<int>(sizeof message.characters)) {
-        message.characters[length++] = *text++;
-    }
-    message.characters[length] = '\0';
-}
 
 EntryText joined(const char* before, const char* name, const char* after)
 {
     EntryText message;
-    int length = 0;
-    append(message, length, before);
-    append(message, length, name);
-    append(message, length, after);
+    MessageWriter writer = startMessage(message.characters, sizeof message.characters);
+    appendText(writer, before);
+    appendText(writer, name);
+    appendText(writer, after);
     return message;
 }
 

@@ -11,10 +11,18 @@ enum class Handling : std::uint8_t {
     GuardedByteSecondArg, // as Guarded; the second argument is a byte
     Unguarded,            // jump to the slot, no test
     Windowed,             // handled by the windowed output
+    Optional,             // as Guarded; a runtime without it still binds
 };
 
+// The rows whose empty slot shows the call-time warning and gives a zero.
+constexpr bool isGuarded(Handling handling)
+{
+    return handling == Handling::Guarded || handling == Handling::GuardedByteSecondArg ||
+           handling == Handling::Optional;
+}
+
 struct GlideEntry {
-    int position;               // 1..124, resolve order
+    int position;               // 1..kEntryCount, resolve order
     const char* functionName;   // "grDrawLine"
     const char* decoratedName;  // "_grDrawLine@8": export name and lookup key
     int argumentBytes;          // 4 per argument word
@@ -22,7 +30,9 @@ struct GlideEntry {
     Handling handling;
 };
 
-constexpr int kEntryCount = 124;
+constexpr int kEntryCount = 161;
+// The rows before the Optional ones: a runtime must have every one of them.
+constexpr int kRequiredEntryCount = 124;
 
 using EntryList = GlideEntry[kEntryCount];
 extern const EntryList kEntryList;

@@ -49,6 +49,10 @@ extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int 
 #define THUNK_GuardedByteSecondArg(position, name, bytes, kind) \
     THUNK_HEADER(name, bytes) "    andl $0xff, 8(%esp)\n" GUARDED_BODY(position, bytes, kind)
 
+// A tail jump does not care what the arguments are, so an entry whose types
+// we do not know is forwarded all the same.
+#define THUNK_Optional(position, name, bytes, kind) THUNK_Guarded(position, name, bytes, kind)
+
 // The binding fills every slot before the module can be called.
 #define THUNK_Unguarded(position, name, bytes, kind) \
     THUNK_HEADER(name, bytes) "    jmp *" SLOT_OPERAND(position) "\n"

@@ -7,19 +7,29 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "argument_words.h"
 #include "box_watcher.h"
 #include "entry_table.h"
 #include "module_lookup.h"
 #include "runtime_install.h"
 #include "runtime_placement.h"
 #include "standin_control.h"
+#include "word_call.h"
 
 namespace {
 
 constexpr char kLoadErrorCaption[] = "Error loading Velvanta";
 constexpr char kNotFound[] = "glide2x.dll not found in windows or system directories.";
+// <Windows> and <System> stand for the directories' names, as Windows gives them.
+constexpr char kRefusedInWindows[] =
+    "glide2x.dll in <Windows> could not be loaded (error 1114). The 3D board or its driver may be missing.";
+constexpr char kRefusedInSystem[] =
+    "glide2x.dll in <System> could not be loaded (error 1114). The 3D board or its driver may be missing.";
+constexpr char kNoImageInSystem[] =
+    "glide2x.dll in <System> could not be loaded (error 193). The 3D board or its driver may be missing.";
 
 struct PlacementCase {
     const char* description;
@@ -58,7 +68,33 @@ const PlacementCase kCases[] = {
     {"runtime without grDrawPoint and gu3dfLoad: freed before the box", Runtime::None,
      Runtime::StandinWithoutDrawPoint3dfLoad, Folder::BesideTest,
      "Error loading symbol \"grDrawPoint\" from glide2x.dll", Folder::System, "detached"},
+    {"runtime without the optional entries loads", Runtime::StandinWithoutOptional, Runtime::None,
+     Folder::BesideTest, nullptr, Folder::Windows, nullptr},
+    {"a runtime that refuses in the Windows directory is named", Runtime::RefusingRuntime, Runtime::None,
+     Folder::BesideTest, kRefusedInWindows, Folder::Windows, nullptr},
+    {"a runtime that refuses in the System directory is named", Runtime::None, Runtime::RefusingRuntime,
+     Folder::BesideTest, kRefusedInSystem, Folder::Windows, nullptr},
+    {"runtimes that refuse in both: the System one is named", Runtime::RefusingRuntime, Runtime::RefusingRuntime,
+     Folder::BesideTest, kRefusedInSystem, Folder::Windows, nullptr},
+    {"a file that is no DLL in the System directory is named with its error", Runtime::OurModule,
+     Runtime::NotAnImage, Folder::BesideTest, kNoImageInSystem, Folder::Windows, nullptr},
+    {"a runtime that refuses in Windows beside a good one in System binds", Runtime::RefusingRuntime,
+     Runtime::Standin, Folder::BesideTest, nullptr, Folder::System, nullptr},
 };
+
+// The case's box text with the directory names put in.
+std::string expectedBoxText(const char* text)
+{
+    std::string expected = text;
+    for (const auto& name : {std::make_pair(std::string("<Windows>"), folderPath(Folder::Windows)),
+                             std::make_pair(std::string("<System>"), folderPath(Folder::System))}) {
+        std::size_t at = expected.find(name.first);
+        if (at != std::string::npos) {
+            expected.replace(at, name.first.size(), name.second);
+        }
+    }
+    return expected;
+}
 
 class BindingLoadTest : public ::testing::Test {
 protected:
@@ -78,6 +114,21 @@ std::vector<std::string> loadedGlideLibraries()
         if (loadedModule(libraryPath(folder)) != nullptr) {
             loaded.push_back(libraryPath(folder));
         }
+    }
+    return loaded;
+}
+
+// Loads our DLL from `path` as the application does, with `watcher` reading
+// and dismissing any load-error box; `loadError` gets the load's last error.
+HMODULE loadWatchingBoxes(const std::string& path, BoxWatcher& watcher, DWORD* loadError = nullptr)
+{
+    startWatching(watcher, kLoadErrorCaption);
+    SetLastError(0);
+    HMODULE loaded = LoadLibraryA(path.c_str());
+    DWORD error = GetLastError();
+    stopWatching(watcher);
+    if (loadError != nullptr) {
+        *loadError = error;
     }
     return loaded;
 }
@@ -119,11 +170,8 @@ TEST_P(PlacementTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
     const std::string ourPath = libraryPath(c.loadedFrom);
 
     BoxWatcher watcher;
-    startWatching(watcher, kLoadErrorCaption);
-    SetLastError(0);
-    HMODULE ours = LoadLibraryA(ourPath.c_str());
-    DWORD loadError = GetLastError();
-    stopWatching(watcher);
+    DWORD loadError = 0;
+    HMODULE ours = loadWatchingBoxes(ourPath, watcher, &loadError);
 
     if (c.boxText == nullptr) {
         ASSERT_NE(ours, nullptr) << "error " << loadError;
@@ -141,7 +189,7 @@ TEST_P(PlacementTest, LoadFindsTheRuntimeOrRefusesWithTheRightBox)
         EXPECT_EQ(ours, nullptr);
         EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
         EXPECT_EQ(watcher.boxCount, 1);
-        EXPECT_EQ(watcher.firstBox.text, c.boxText);
+        EXPECT_EQ(watcher.firstBox.text, expectedBoxText(c.boxText));
         EXPECT_FALSE(watcher.firstBox.hasOwner);
         if (c.standinStateWhileBoxShown != nullptr) {
             EXPECT_EQ(watcher.firstBox.standinStateWhileShown, c.standinStateWhileBoxShown);
@@ -188,9 +236,7 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
     ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::OurModule, &failure)) << failure;
     ASSERT_TRUE(placeRuntime(Folder::System, Runtime::Standin, &failure)) << failure;
     BoxWatcher watcher;
-    startWatching(watcher, kLoadErrorCaption);
-    HMODULE ours = LoadLibraryA(libraryPath(Folder::BesideTest).c_str());
-    stopWatching(watcher);
+    HMODULE ours = loadWatchingBoxes(libraryPath(Folder::BesideTest), watcher);
     ASSERT_NE(ours, nullptr) << watcher.firstBox.text;
     HMODULE runtime = loadedModule(libraryPath(Folder::System));
     ASSERT_NE(runtime, nullptr);
@@ -224,6 +270,46 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
     DestroyWindow(window);
     FreeLibrary(ours);
     EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
+}
+
+// Each optional entry the runtime lacks warns at every call and gives 0,
+// while the required ones still reach the runtime.
+TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
+{
+    std::string failure;
+    ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::StandinWithoutOptional, &failure)) << failure;
+    BoxWatcher loadWatcher;
+    HMODULE ours = loadWatchingBoxes(libraryPath(Folder::BesideTest), loadWatcher);
+    ASSERT_NE(ours, nullptr) << loadWatcher.firstBox.text;
+    EXPECT_EQ(loadWatcher.boxCount, 0);
+    HMODULE runtime = loadedModule(libraryPath(Folder::Windows));
+    ASSERT_NE(runtime, nullptr);
+    auto reset = moduleFunction<StandinResetFunction>(runtime, "standinReset");
+    auto count = moduleFunction<StandinCallCountFunction>(runtime, "standinCallCount");
+    ASSERT_TRUE(reset && count);
+    reset();
+
+    for (int index = kRequiredEntryCount; index < kEntryCount; ++index) {
+        const GlideEntry& entry = kEntryList[index];
+        SCOPED_TRACE(entry.decoratedName);
+        EXPECT_EQ(GetProcAddress(runtime, entry.decoratedName), nullptr) << "the variant has it";
+        const void* export_ = reinterpret_cast<const void*>(GetProcAddress(ours, entry.decoratedName));
+        ASSERT_NE(export_, nullptr);
+        std::vector<std::uint32_t> words = telltaleWordsForRow(index);
+        BoxWatcher watcher;
+        startWatching(watcher, "Error in velvanta");
+        WordCallOutcome outcome = callWithWords(export_, words.data(), static_cast<int>(words.size()));
+        stopWatching(watcher);
+        EXPECT_EQ(watcher.boxCount, 1);
+        EXPECT_EQ(watcher.firstBox.text, std::string("Error calling: _") + entry.functionName);
+        EXPECT_EQ(outcome.eax, 0u);
+        EXPECT_EQ(outcome.floatsPushed, 0);
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+    }
+    EXPECT_EQ(count(), 0);
+    expectCallReaches(ours, libraryPath(Folder::Windows));
+    FreeLibrary(ours);
 }
 
 // The placement helpers overwrite glide2x.dll in the Windows folders, so they

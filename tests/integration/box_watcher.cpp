@@ -1,8 +1,19 @@
 #include "box_watcher.h"
 
+#include <gtest/gtest.h>
+
 #include "runtime_placement.h"
+#include "unmanaged_windows.h"
 
 namespace {
+
+// Every box these tests raise is dismissed again; before the first one is
+// made, Wine is told not to wait for a window manager at each.
+struct UnmanagedBoxes : ::testing::Environment {
+    void SetUp() override { leaveWindowsUnmanaged(); }
+};
+
+const ::testing::Environment* const kUnmanagedBoxes = ::testing::AddGlobalTestEnvironment(new UnmanagedBoxes);
 
 BOOL CALLBACK findStaticText(HWND child, LPARAM found)
 {

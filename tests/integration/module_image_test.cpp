@@ -13,6 +13,7 @@
 #include "own_module_mark.h"
 #include "pe_image.h"
 #include "module_lookup.h"
+#include "ordinal_order.h"
 #include "runtime_placement.h"
 #include "standin_controls.h"
 
@@ -26,18 +27,23 @@ std::string upper(std::string text)
     return text;
 }
 
+// The required entries keep ordinals 1..124, in the byte order of their
+// names, whatever rows follow them; the optional ones take the ordinals after.
 TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
 {
     PeImage image = readPeImage(libraryPath(Folder::BesideTest));
     ASSERT_TRUE(image.valid) << image.failure;
     const PeExports& exports = image.exports;
 
-    std::vector<std::string> expectedNames;
-    for (const GlideEntry& entry : kEntryList) {
-        expectedNames.push_back(entry.decoratedName);
-    }
+    const std::vector<std::string> byOrdinal = namesInOrdinalOrder();
+    // The name table itself is in byte order of all the names.
+    std::vector<std::string> expectedNames = byOrdinal;
     std::sort(expectedNames.begin(), expectedNames.end(),
               [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    std::map<std::string, std::uint32_t> expectedOrdinal;
+    for (std::size_t index = 0; index < byOrdinal.size(); ++index) {
+        expectedOrdinal[byOrdinal[index]] = static_cast<std::uint32_t>(index + 1);
+    }
 
     EXPECT_EQ(exports.moduleName, "glide2x.dll");
     EXPECT_EQ(exports.ordinalBase, 1u);
@@ -47,7 +53,7 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
         const NamedExport& named = exports.named[position];
         SCOPED_TRACE(named.name);
         EXPECT_EQ(named.name, expectedNames[position]);
-        EXPECT_EQ(named.ordinal, position + 1);
+        EXPECT_EQ(named.ordinal, expectedOrdinal[named.name]);
         bool forwarded = named.rva >= exports.directoryRva && named.rva < exports.directoryRva + exports.directorySize;
         EXPECT_FALSE(forwarded);
         bool inCode = std::any_of(image.codeRanges.begin(), image.codeRanges.end(),
@@ -56,12 +62,19 @@ TEST(ModuleImage, ExportsExactlyTheDecoratedNamesInByteOrderWithOrdinalsFromOne)
     }
     EXPECT_EQ(exports.named.front().name, "_ConvertAndDownloadRle@64");
     EXPECT_EQ(exports.named[1].name, "_grAADrawLine@8");
-    EXPECT_EQ(exports.named.back().name, "_guTexSource@4");
+    EXPECT_EQ(exports.named.back().name, "_setConfig@4");
 
     std::set<std::uint32_t> addresses;
+    std::map<std::uint32_t, std::string> nameOfOrdinal;
     for (const NamedExport& named : exports.named) {
         addresses.insert(named.rva);
+        nameOfOrdinal[named.ordinal] = named.name;
     }
+    EXPECT_EQ(exports.named.size(), 161u);
+    EXPECT_EQ(nameOfOrdinal[1], "_ConvertAndDownloadRle@64");
+    EXPECT_EQ(nameOfOrdinal[124], "_guTexSource@4");
+    EXPECT_EQ(nameOfOrdinal[125], "_grParameterData@16");
+    EXPECT_EQ(nameOfOrdinal[161], "_setConfig@4");
     EXPECT_EQ(addresses.size(), exports.named.size()) << "two names share one function";
 }
 
@@ -72,7 +85,8 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
-      "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
+      "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetFileAttributesA", "GetLastError",
+      "DisableThreadLibraryCalls"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
@@ -200,6 +214,7 @@ TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroThreeZero)
     EXPECT_EQ(fixed->dwFileVersionLS, 0x00030000u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00000000u);
     EXPECT_EQ(fixed->dwProductVersionLS, 0x00030000u);
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32)) << "Windows 9x reads VOS_NT_WINDOWS32 as NT only";
 
     WORD* translation = nullptr;
     UINT translationLength = 0;
@@ -226,6 +241,7 @@ TEST(ModuleImage, OnlyOurDllCarriesTheMarkOfOurOwnFile)
         {runtimeFile(Runtime::Standin), false},
         {runtimeFile(Runtime::StandinWithoutHints), false},
         {runtimeFile(Runtime::StandinWithoutDrawPoint3dfLoad), false},
+        {runtimeFile(Runtime::StandinWithoutOptional), false},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.path);

@@ -7,13 +7,14 @@
 
 namespace {
 
-// The test executable lives in <build>\tests\<target>; the stand-ins in <build>\standin.
-std::string standinBuild(const char* variantFolder)
+// The test executable lives in <build>\tests\<target>; the stand-ins in
+// <build>\standin, the other runtime files in <build>\tests.
+std::string builtRuntime(const char* folderInBuild)
 {
     std::string tests = executableFolder();
     std::string build = tests.substr(0, tests.find_last_of('\\'));
     build = build.substr(0, build.find_last_of('\\'));
-    return build + "\\standin" + variantFolder + "\\glide2x.dll";
+    return build + "\\" + folderInBuild + "\\glide2x.dll";
 }
 
 }  // namespace
@@ -22,11 +23,17 @@ std::string runtimeFile(Runtime runtime)
 {
     switch (runtime) {
     case Runtime::Standin:
-        return standinBuild("");
+        return builtRuntime("standin");
     case Runtime::StandinWithoutHints:
-        return standinBuild("\\without_hints");
+        return builtRuntime("standin\\without_hints");
     case Runtime::StandinWithoutDrawPoint3dfLoad:
-        return standinBuild("\\without_drawpoint_3dfload");
+        return builtRuntime("standin\\without_drawpoint_3dfload");
+    case Runtime::StandinWithoutOptional:
+        return builtRuntime("standin\\without_optional");
+    case Runtime::RefusingRuntime:
+        return builtRuntime("tests\\refusing_runtime");
+    case Runtime::NotAnImage:
+        return builtRuntime("tests\\not_an_image");
     case Runtime::OurModule:
         return libraryPath(Folder::BesideTest);
     case Runtime::None:

@@ -11,9 +11,12 @@ enum class Folder { Windows, System, BesideTest };
 
 enum class Runtime {
     None,
-    Standin,                   // answers all 124 entries
+    Standin,                   // answers every entry of the list
     StandinWithoutHints,       // lacks _grHints@8
     StandinWithoutDrawPoint3dfLoad,  // lacks _grDrawPoint@4 and _gu3dfLoad@8
+    StandinWithoutOptional,    // lacks every entry beyond the required 124
+    RefusingRuntime,           // its DllMain refuses, as a runtime that finds no board
+    NotAnImage,                // a file of that name that is no DLL at all
     OurModule,                 // a copy of the library under test
 };
 

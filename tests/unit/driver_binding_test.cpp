@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ HMODULE dataFileHandle(HMODULE module)
 
 bool isLookEvent(const std::string& event)
 {
-    return event.rfind("LoadLibraryExA ", 0) == 0 || event.rfind("FindResourceA ", 0) == 0;
+    return event.rfind("LoadLibraryExA ", 0) == 0 || event.rfind("FindResourceA ", 0) == 0 ||
+           event.rfind("GetFileAttributesA ", 0) == 0;
 }
 
 // The search as it loads and frees for real; the looks inside each candidate
@@ -205,7 +207,8 @@ TEST_F(DriverBindingTest, SearchLoadsFromWindowsThenSystemDirectoryAndDetachFree
 
         BOOL attached = attach();
 
-        std::vector<std::string> expected = c.search;
+        std::vector<std::string> expected = {disableThreadCallsEvent(kOwnModule)};
+        append(expected, c.search);
         if (c.runtime != nullptr) {
             append(expected, lookups(c.runtime, kEntryCount));
         } else {
@@ -255,7 +258,8 @@ TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsThe
 
         BOOL attached = attach();
 
-        std::vector<std::string> expected = {windowsDirectoryEvent(), loadEvent(runtimePath(kWindows))};
+        std::vector<std::string> expected = {disableThreadCallsEvent(kOwnModule), windowsDirectoryEvent(),
+                                             loadEvent(runtimePath(kWindows))};
         append(expected, lookups(kWindowsRuntime, c.rowsLookedUp));
         expected.push_back(freeEvent(kWindowsRuntime));
         expected.push_back(messageBoxEvent(
@@ -279,7 +283,7 @@ TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsThe
 // What one directory's glide2x.dll is: absent, a runtime, a copy of our DLL
 // (another module when loaded for real), or, as Wine answers the look at our
 // own already loaded file, this very module with its count raised.
-enum class Candidate { Absent, Runtime, OurCopy, OurselvesUnderWine, UnmappableRuntime };
+enum class Candidate { Absent, Runtime, OurCopy, OurselvesUnderWine, UnmappableRuntime, RefusingFile, Folder };
 
 struct OwnCopyCase {
     const char* description;
@@ -291,7 +295,9 @@ struct OwnCopyCase {
 const HMODULE kWindowsCopy = reinterpret_cast<HMODULE>(0x40000000);
 const HMODULE kSystemCopy = reinterpret_cast<HMODULE>(0x50000000);
 
-void scriptCandidateOfKind(const std::string& path, Candidate kind, HMODULE runtime, HMODULE copy)
+// A refusing file maps as data but fails its real load with `refusal`.
+void scriptCandidateOfKind(const std::string& path, Candidate kind, HMODULE runtime, HMODULE copy,
+                           DWORD refusal = 0)
 {
     switch (kind) {
     case Candidate::Absent:
@@ -312,6 +318,13 @@ void scriptCandidateOfKind(const std::string& path, Candidate kind, HMODULE runt
         break;
     case Candidate::UnmappableRuntime:
         platformScript.loads[path] = runtime;
+        break;
+    case Candidate::RefusingFile:
+        platformScript.refusedLoads[path] = refusal;
+        platformScript.dataFiles[path] = dataFileHandle(runtime);
+        break;
+    case Candidate::Folder:
+        platformScript.folders.insert(path);
         break;
     }
 }
@@ -397,23 +410,154 @@ TEST_F(DriverBindingTest, CopyOfOurDllIsRecognisedUnloadedAndPassedOverAsIfNoRun
     }
 }
 
-TEST_F(DriverBindingTest, BoundDetachFreesTheRuntimeOnceWhateverTheThirdArgument)
+// FreeLibrary passes a null third argument; process exit passes another,
+// and then the runtime's own detach may already have run.
+TEST_F(DriverBindingTest, UnloadFreesTheRuntimeOnceAndProcessExitCallsNothing)
 {
-    for (LPVOID reserved : {static_cast<LPVOID>(nullptr), reinterpret_cast<LPVOID>(1)}) {
+    const struct {
+        LPVOID reserved;
+        std::vector<std::string> atDetach;
+    } cases[] = {
+        {nullptr, {freeEvent(kWindowsRuntime)}},
+        {reinterpret_cast<LPVOID>(1), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reserved);
         SetUp();
         platformEvents.clear();
         scriptLoads(kWindowsRuntime, nullptr);
         ASSERT_EQ(attach(), TRUE);
         platformEvents.clear();
 
-        EXPECT_EQ(detach(reserved), TRUE);
-        EXPECT_EQ(detach(reserved), TRUE);
+        EXPECT_EQ(detach(c.reserved), TRUE);
+        EXPECT_EQ(detach(c.reserved), TRUE);
 
-        EXPECT_EQ(platformEvents, std::vector<std::string>{freeEvent(kWindowsRuntime)});
-        EXPECT_EQ(driverBinding.driverModule, nullptr);
+        EXPECT_EQ(platformEvents, c.atDetach);
     }
 }
 
+// The first of the rows beyond the required ones, and the last of all.
+const int kFirstOptional = kRequiredEntryCount;
+const int kLastOptional = kEntryCount - 1;
+
+TEST_F(DriverBindingTest, RuntimeWithoutOptionalEntriesBindsWithTheirSlotsEmptyAndNoBox)
+{
+    std::set<std::string> allOptional;
+    for (int index = kFirstOptional; index < kEntryCount; ++index) {
+        allOptional.insert(kEntryList[index].decoratedName);
+    }
+    const std::set<std::string> cases[] = {
+        {},
+        allOptional,
+        {kEntryList[kFirstOptional].decoratedName, kEntryList[kLastOptional].decoratedName},
+        {"_pioInByte@4"},
+    };
+    for (const std::set<std::string>& missing : cases) {
+        SCOPED_TRACE(missing.size());
+        SetUp();
+        platformScript = PlatformScript{};
+        platformEvents.clear();
+        scriptLoads(kWindowsRuntime, kSystemRuntime);
+        platformScript.missingEntries = missing;
+
+        EXPECT_EQ(attach(), TRUE);
+
+        std::vector<std::string> expected = {disableThreadCallsEvent(kOwnModule), windowsDirectoryEvent(),
+                                             loadEvent(runtimePath(kWindows))};
+        append(expected, lookups(kWindowsRuntime, kEntryCount));
+        EXPECT_EQ(withoutLooks(platformEvents), expected) << "every row looked up, no box, nothing freed";
+        EXPECT_EQ(driverBinding.driverModule, kWindowsRuntime);
+        for (int index = 0; index < kEntryCount; ++index) {
+            bool lacking = missing.count(kEntryList[index].decoratedName) != 0;
+            void* expectedSlot = lacking ? nullptr : scriptedEntryAddress(kWindowsRuntime, index);
+            ASSERT_EQ(driverBinding.table[index], expectedSlot) << kEntryList[index].functionName;
+        }
+    }
+}
+
+TEST_F(DriverBindingTest, MissingRequiredEntryStillFailsTheLoadWhateverTheOptionalOnesDo)
+{
+    scriptLoads(kWindowsRuntime, kSystemRuntime);
+    platformScript.missingEntries = {"_gu3dfLoad@8", kEntryList[kFirstOptional].decoratedName};
+
+    EXPECT_EQ(attach(), FALSE);
+
+    std::vector<std::string> events = withoutLooks(platformEvents);
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         lookupEvent(kWindowsRuntime, kEntryList[kFirstOptional].decoratedName)),
+              0)
+        << "no row after the missing one is looked up";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), messageBoxEvent(nullptr, "Error loading symbol \"gu3dfLoad\" from glide2x.dll",
+                                             "Error loading Velvanta", 0x10));
+    EXPECT_EQ(driverBinding.driverModule, nullptr);
+}
+
+std::string refusedBox(const std::string& directory, const std::string& error)
+{
+    return messageBoxEvent(nullptr,
+                           "glide2x.dll in " + directory + " could not be loaded (error " + error +
+                               "). The 3D board or its driver may be missing.",
+                           "Error loading Velvanta", 0x10);
+}
+
+struct RefusedLoadCase {
+    const char* description;
+    std::string windowsDirectory;
+    Candidate inWindows;
+    Candidate inSystem;
+    DWORD windowsError;  // the load error of a refusing file
+    DWORD systemError;
+    HMODULE runtime;  // the runtime bound, or null: the load fails
+    std::string box;  // empty: no box
+};
+
+TEST_F(DriverBindingTest, FileThatIsThereButDoesNotLoadIsNamedWithItsDirectoryAndError)
+{
+    const std::string longest = directoryOfLength(499);
+    const RefusedLoadCase cases[] = {
+        {"refused in Windows, nothing in System", kWindows, Candidate::RefusingFile, Candidate::Absent, 1114, 0,
+         nullptr, refusedBox(kWindows, "1114")},
+        {"refused in System only", kWindows, Candidate::Absent, Candidate::RefusingFile, 0, 126, nullptr,
+         refusedBox(kSystem, "126")},
+        {"refused in both: the last one is named", kWindows, Candidate::RefusingFile, Candidate::RefusingFile,
+         1114, 193, nullptr, refusedBox(kSystem, "193")},
+        {"refused in Windows, a runtime in System: bound, no box", kWindows, Candidate::RefusingFile,
+         Candidate::Runtime, 1114, 0, kSystemRuntime, ""},
+        {"refused in Windows, our copy in System: the refusal is named", kWindows, Candidate::RefusingFile,
+         Candidate::OurCopy, 5, 0, nullptr, refusedBox(kWindows, "5")},
+        {"a folder named glide2x.dll is no file", kWindows, Candidate::Folder, Candidate::Absent, 0, 0, nullptr,
+         kNotFoundBox},
+        {"error 0 written as a number", kWindows, Candidate::RefusingFile, Candidate::Absent, 0, 0, nullptr,
+         refusedBox(kWindows, "0")},
+        {"the longest directory and the largest error fit whole", longest, Candidate::RefusingFile,
+         Candidate::Absent, 0xFFFFFFFFu, 0, nullptr, refusedBox(longest, "4294967295")},
+    };
+    for (const RefusedLoadCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        SetUp();
+        platformScript = PlatformScript{};
+        platformEvents.clear();
+        platformScript.windowsDirectory = {c.windowsDirectory, false};
+        platformScript.systemDirectory = {kSystem, false};
+        scriptCandidateOfKind(runtimePath(c.windowsDirectory), c.inWindows, kWindowsRuntime, kWindowsCopy,
+                              c.windowsError);
+        scriptCandidateOfKind(runtimePath(kSystem), c.inSystem, kSystemRuntime, kSystemCopy, c.systemError);
+
+        BOOL attached = attach();
+
+        const std::vector<std::string> events = platformEvents;
+        EXPECT_EQ(attached, c.runtime != nullptr ? TRUE : FALSE);
+        EXPECT_EQ(driverBinding.driverModule, c.runtime);
+        std::vector<std::string> boxes;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(boxes),
+                     [](const std::string& event) { return event.rfind("MessageBoxA ", 0) == 0; });
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        if (!c.box.empty()) {
+            EXPECT_EQ(events.back(), c.box) << "the box comes last";
+        }
+    }
+}
 TEST_F(DriverBindingTest, OtherReasonsOnlyStoreTheModuleHandle)
 {
     const HMODULE otherHandle = reinterpret_cast<HMODULE>(0x50000000);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entry_table.h"
+#include "ordinal_order.h"
 
 TEST(EntryTable, RowsArePositionedOneToN)
 {
@@ -42,11 +43,13 @@ TEST(EntryTable, MessageTextsNameTheFunction)
     EXPECT_STREQ(loadFailureText(longest).characters,
                  "Error loading symbol \"grTexDownloadMipMapLevelPartial\" from glide2x.dll");
     EXPECT_STREQ(missingEntryText(longest).characters, "Error calling: _grTexDownloadMipMapLevelPartial");
+    EXPECT_STREQ(missingEntryText(kEntryList[EntryIndex::pciLinearRangeSetPermission]).characters,
+                 "Error calling: _pciLinearRangeSetPermission");
 }
 
 TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
 {
-    int counts[4][4] = {};
+    int counts[5][4] = {};
     for (const GlideEntry& entry : kEntryList) {
         ++counts[static_cast<int>(entry.handling)][static_cast<int>(entry.resultKind)];
     }
@@ -71,15 +74,34 @@ TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
     }
 }
 
+// The required rows come first and the optional ones after them, so the
+// ordinals of the required ones never depend on the others.
+TEST(EntryTable, OptionalRowsFollowTheRequiredOnesAndGiveAWord)
+{
+    EXPECT_EQ(kEntryCount - kRequiredEntryCount, 37);
+    for (const GlideEntry& entry : kEntryList) {
+        SCOPED_TRACE(entry.functionName);
+        bool optional = entry.position > kRequiredEntryCount;
+        EXPECT_EQ(entry.handling == Handling::Optional, optional);
+        EXPECT_TRUE(isGuarded(entry.handling) || !optional);
+        if (optional) {
+            EXPECT_EQ(entry.resultKind, ResultKind::Word) << "a word zero is what an empty slot gives";
+            EXPECT_LE(entry.argumentBytes, 24);
+        }
+    }
+    EXPECT_STREQ(kEntryList[EntryIndex::pciMapCardMulti].decoratedName, "_pciMapCardMulti@24");
+    EXPECT_STREQ(kEntryList[EntryIndex::guMPInit].decoratedName, "_guMPInit@0");
+}
+
 TEST(EntryTable, ByteOrderOfNamesGivesTheOrdinals)
 {
-    std::string names[kEntryCount];
-    for (int i = 0; i < kEntryCount; ++i) {
-        names[i] = kEntryList[i].decoratedName;
-    }
-    std::sort(std::begin(names), std::end(names),
-              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    const std::vector<std::string> names = namesInOrdinalOrder();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kEntryCount));
     EXPECT_EQ(names[0], "_ConvertAndDownloadRle@64");
     EXPECT_EQ(names[1], "_grAADrawLine@8");
-    EXPECT_EQ(names[kEntryCount - 1], "_guTexSource@4");
+    EXPECT_EQ(names[kRequiredEntryCount - 1], "_guTexSource@4");
+    EXPECT_EQ(names[kRequiredEntryCount], "_grParameterData@16");
+    EXPECT_EQ(names[kRequiredEntryCount + 1], "_grSstConfigPipeline@12");
+    EXPECT_EQ(names[kEntryCount - 2], "_pioOutWord@8");
+    EXPECT_EQ(names[kEntryCount - 1], "_setConfig@4");
 }

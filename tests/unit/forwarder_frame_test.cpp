@@ -20,11 +20,6 @@ bool isForwarder(const GlideEntry& entry)
     return entry.handling != Handling::Windowed;
 }
 
-bool isGuarded(const GlideEntry& entry)
-{
-    return entry.handling == Handling::Guarded || entry.handling == Handling::GuardedByteSecondArg;
-}
-
 std::vector<std::uint32_t> receivedWords(const ReceivedCall& call)
 {
     return std::vector<std::uint32_t>(call.words, call.words + call.wordCount);
@@ -121,7 +116,7 @@ TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
 {
     for (int index = 0; index < kEntryCount; ++index) {
         const GlideEntry& entry = kEntryList[index];
-        if (!isGuarded(entry)) {
+        if (!isGuarded(entry.handling)) {
             continue;
         }
         SCOPED_TRACE(entry.decoratedName);
@@ -165,6 +160,8 @@ TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
         {EntryIndex::grLfbLock, "Error calling: _grLfbLock"},
         {EntryIndex::grDrawTriangle, "Error calling: _grDrawTriangle"},
         {EntryIndex::ConvertAndDownloadRle, "Error calling: _ConvertAndDownloadRle"},
+        {EntryIndex::guMPInit, "Error calling: _guMPInit"},
+        {EntryIndex::pciMapCardMulti, "Error calling: _pciMapCardMulti"},
     };
     for (const auto& c : cases) {
         platformEvents.clear();

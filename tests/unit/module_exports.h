@@ -1,5 +1,5 @@
 #pragma once
-// The addresses of this module's own 124 exports, by zero-based row index,
+// The addresses of every one of this module's own exports, by zero-based row index,
 // taken from the symbols the forwarders and windowed entries are built under.
 
 #include "entry_table.h"

@@ -11,6 +11,11 @@ std::vector<std::string> platformEvents;
 
 namespace {
 
+DWORD scriptedLastError;
+
+// GetFileAttributesA may leave anything behind; a value no load gives.
+constexpr DWORD kErrorLeftByAttributes = 0xDEADu;
+
 std::string handleText(const void* handle)
 {
     char text[16];
@@ -48,8 +53,41 @@ UINT WINAPI scriptedSystemDirectory(LPSTR buffer, UINT size)
 HMODULE WINAPI scriptedLoadLibrary(LPCSTR path)
 {
     platformEvents.push_back(loadEvent(path));
+    auto refused = platformScript.refusedLoads.find(path);
+    if (refused != platformScript.refusedLoads.end()) {
+        scriptedLastError = refused->second;
+        return nullptr;
+    }
     auto found = platformScript.loads.find(path);
-    return found == platformScript.loads.end() ? nullptr : found->second;
+    if (found == platformScript.loads.end()) {
+        scriptedLastError = ERROR_MOD_NOT_FOUND;
+        return nullptr;
+    }
+    return found->second;
+}
+
+// A path is a file when it loads, maps as data or is a file that refuses to load.
+DWORD WINAPI scriptedGetFileAttributes(LPCSTR path)
+{
+    platformEvents.push_back(fileAttributesEvent(path));
+    scriptedLastError = kErrorLeftByAttributes;
+    if (platformScript.folders.count(path) != 0) {
+        return FILE_ATTRIBUTE_DIRECTORY;
+    }
+    bool file = platformScript.loads.count(path) != 0 || platformScript.dataFiles.count(path) != 0 ||
+                platformScript.refusedLoads.count(path) != 0;
+    return file ? FILE_ATTRIBUTE_ARCHIVE : INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD WINAPI scriptedGetLastError()
+{
+    return scriptedLastError;
+}
+
+BOOL WINAPI scriptedDisableThreadLibraryCalls(HMODULE module)
+{
+    platformEvents.push_back(disableThreadCallsEvent(module));
+    return TRUE;
 }
 
 // Only a look that maps the file as data and nothing more is answered.
@@ -146,6 +184,16 @@ std::string freeEvent(HMODULE module)
     return "FreeLibrary " + handleText(module);
 }
 
+std::string fileAttributesEvent(const std::string& path)
+{
+    return "GetFileAttributesA " + path;
+}
+
+std::string disableThreadCallsEvent(HMODULE module)
+{
+    return "DisableThreadLibraryCalls " + handleText(module);
+}
+
 std::string messageBoxEvent(HWND owner, const std::string& text, const std::string& caption, UINT style)
 {
     char styleText[16];
@@ -158,9 +206,11 @@ ScopedScriptedPlatform::ScopedScriptedPlatform() : saved(bindingPlatform)
 {
     platformScript = PlatformScript{};
     platformEvents.clear();
-    bindingPlatform = BindingPlatform{scriptedWindowsDirectory, scriptedSystemDirectory, scriptedLoadLibrary,
-                                      scriptedLoadLibraryEx,    scriptedFindResource,    scriptedGetProcAddress,
-                                      scriptedFreeLibrary,      scriptedMessageBox};
+    scriptedLastError = 0;
+    bindingPlatform = BindingPlatform{scriptedWindowsDirectory, scriptedSystemDirectory,  scriptedLoadLibrary,
+                                      scriptedLoadLibraryEx,    scriptedFindResource,     scriptedGetProcAddress,
+                                      scriptedFreeLibrary,      scriptedMessageBox,       scriptedGetFileAttributes,
+                                      scriptedGetLastError,     scriptedDisableThreadLibraryCalls};
 }
 
 ScopedScriptedPlatform::~ScopedScriptedPlatform()

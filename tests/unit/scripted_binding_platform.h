@@ -1,7 +1,9 @@
 #pragma once
 // A stand-in for the Windows calls of the binding: directory names, load
-// results and missing entries are scripted, and every call is written to one
-// event list, so a test can compare the whole sequence at once.
+// results, files present and missing entries are scripted, and every call
+// but GetLastError is written to one event list, so a test can compare the
+// whole sequence at once. Each scripted call leaves its own last error, as
+// the real ones may, so a late read of a load's error shows.
 
 #include <windows.h>
 
@@ -25,6 +27,9 @@ struct PlatformScript {
     std::map<std::string, HMODULE> dataFiles;
     std::set<HMODULE> markedModules;        // modules that carry our own DLL's mark
     std::set<std::string> missingEntries;   // decorated names GetProcAddress does not find
+    // path -> the error of a file that is there but does not load
+    std::map<std::string, DWORD> refusedLoads;
+    std::set<std::string> folders;  // paths that name a directory, not a file
 };
 
 extern PlatformScript platformScript;
@@ -42,6 +47,8 @@ std::string dataFileLoadEvent(const std::string& path, DWORD flags = LOAD_LIBRAR
 std::string markSearchEvent(HMODULE module);
 std::string lookupEvent(HMODULE module, const char* decoratedName);
 std::string freeEvent(HMODULE module);
+std::string fileAttributesEvent(const std::string& path);
+std::string disableThreadCallsEvent(HMODULE module);
 std::string messageBoxEvent(HWND owner, const std::string& text, const std::string& caption, UINT style);
 
 // Replaces bindingPlatform with the scripted calls for the life of the
