@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "driver_binding.h"
+#include "frame_pacing.h"
 #include "window_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
@@ -16,6 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // (reserved not null) the system takes everything back itself.
         if (reserved == nullptr) {
             destroySurface();
+            endFramePace();
         }
         releaseDriver();
         return TRUE;

@@ -72,7 +72,7 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
-      "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
+      "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetEnvironmentVariableA"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",

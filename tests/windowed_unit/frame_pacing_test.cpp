@@ -178,34 +178,36 @@ TEST_F(FramePacingTest, WaitsSleepAllButTheLastStretchASleepCouldOvershoot)
 {
     struct Case {
         const char* what;
-        double sleepQuantumMs;
+        bool fineTimerGranted;  // else NT's 15.6 ms sleeps
         std::uint32_t interval;
     };
     const Case cases[] = {
-        {"1 ms sleeps, one period", 1.0, 1},
-        {"1 ms sleeps, three periods", 1.0, 3},
-        {"NT's 15.6 ms sleeps, three periods", kNtSleepQuantumMs, 3},
-        {"NT's 15.6 ms sleeps, eight periods", kNtSleepQuantumMs, 8},
+        {"1 ms sleeps, one period", true, 1},
+        {"1 ms sleeps, three periods", true, 3},
+        {"NT's 15.6 ms sleeps, three periods", false, 3},
+        {"NT's 15.6 ms sleeps, eight periods", false, 8},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
-        fakeClock.sleepQuantumMs = sample.sleepQuantumMs;
+        fakeClock.beginPeriodResult = sample.fineTimerGranted ? 0 : 97;
+        const double sleepQuantumMs = sample.fineTimerGranted ? 1.0 : kNtSleepQuantumUs / 1000.0;
         openPaced(0);
         const double first = swap(1);
-        const double yieldedBefore = fakeClock.yieldedMs;
+        const long long yieldedBefore = fakeClock.yieldedUs;
 
         expectReturnedAt(swap(sample.interval), first + sample.interval * 1000.0 / 60);
 
         // Spinning only once the rest is within a sleep's overshoot (the
-        // granularity and a millisecond's margin) of the deadline.
-        EXPECT_LT(fakeClock.yieldedMs - yieldedBefore, sample.sleepQuantumMs + 2.0 + kAccuracyMs);
+        // granularity and a margin) of the deadline.
+        EXPECT_LT((fakeClock.yieldedUs - yieldedBefore) / 1000.0, sleepQuantumMs + 2.0 + kAccuracyMs);
     }
 }
 
 TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
 {
     fakeClock.hasCounter = false;
+    const double tickStepMs = fakeClock.tickStepUs / 1000.0;
     // The tick count wraps a second into the run.
     fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
     openPaced(0);
@@ -219,11 +221,11 @@ TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
     // Each frame is as accurate as one step of the tick count; the rate holds over the run.
     double previous = first;
     for (double returned : returns) {
-        EXPECT_GT(returned - previous, 1000.0 / 60 - fakeClock.tickStepMs - kTimingSlackMs);
-        EXPECT_LT(returned - previous, 1000.0 / 60 + fakeClock.tickStepMs + kTimingSlackMs);
+        EXPECT_GT(returned - previous, 1000.0 / 60 - tickStepMs - kTimingSlackMs);
+        EXPECT_LT(returned - previous, 1000.0 / 60 + tickStepMs + kTimingSlackMs);
         previous = returned;
     }
-    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, fakeClock.tickStepMs + 1.0);
+    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, tickStepMs + 1.0);
 }
 
 }  // namespace
