@@ -36,6 +36,8 @@ struct FramePace {
     std::uint32_t carriedRemainder;
     std::uint64_t deadline;
     std::int32_t playerInterval;  // or kApplicationsInterval
+    std::uint64_t clockSlipCounts;
+    std::uint64_t lateWakeCounts;
     PaceTime time;
     SleepMargin margin;
 };
@@ -75,11 +77,10 @@ void restartPaceAt(FramePace& pace, std::uint64_t now)
 // Returns the time the wait ended.
 std::uint64_t waitUntil(FramePace& pace, std::uint64_t deadline, std::uint64_t longest)
 {
-    const std::uint64_t slip = countsInMilliseconds(pace.time, kClockSlipMilliseconds);
     std::uint64_t now = paceNow(pace.time);
     for (;;) {
         auto remaining = static_cast<std::int64_t>(deadline - now);
-        if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > longest + slip) {
+        if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > longest + pace.clockSlipCounts) {
             return now;
         }
         std::uint64_t margin = sleepMarginCounts(pace.margin);
@@ -115,6 +116,8 @@ void startFramePace(std::uint32_t refreshCode)
     pace.periodCounts = period.quotient;
     pace.periodRemainder = period.remainder;
     pace.carriedRemainder = 0;
+    pace.clockSlipCounts = countsInMilliseconds(pace.time, kClockSlipMilliseconds);
+    pace.lateWakeCounts = countsInMilliseconds(pace.time, kLateWakeMilliseconds);
     pace.playerInterval = playerSwapInterval();
     bool fine = takeFineTimer();
     startSleepMargin(pace.margin, countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
@@ -143,16 +146,14 @@ void paceWindowedSwap(std::uint32_t swapInterval)
     // A late frame is shown at once and the pace starts again from it: no
     // burst of unpaced frames to catch up. A wait longer than the whole
     // interval means the clock went back or wrapped; start again too.
-    if (remaining <= 0 ||
-        static_cast<std::uint64_t>(remaining) > wait + countsInMilliseconds(pace.time, kClockSlipMilliseconds)) {
+    if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
         restartPaceAt(pace, now);
         return;
     }
     std::uint64_t ended = waitUntil(pace, next.counts, wait);
     noteWaitEnd(pace.margin);
     auto lateBy = static_cast<std::int64_t>(ended - next.counts);
-    if (pace.time.hasCounter &&
-        lateBy > static_cast<std::int64_t>(countsInMilliseconds(pace.time, kLateWakeMilliseconds))) {
+    if (pace.time.hasCounter && lateBy > static_cast<std::int64_t>(pace.lateWakeCounts)) {
         restartPaceAt(pace, ended);
         return;
     }
