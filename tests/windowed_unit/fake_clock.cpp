@@ -71,7 +71,8 @@ void WINAPI fakeSleep(DWORD milliseconds)
     }
     ++fakeClock.sleeps;
     const long quantum = sleepQuantumUs();
-    advanceMicroseconds((milliseconds * 1000LL + quantum - 1) / quantum * quantum);
+    advanceMicroseconds((milliseconds * 1000LL + quantum - 1) / quantum * quantum + fakeClock.nextSleepLateUs);
+    fakeClock.nextSleepLateUs = 0;
 }
 
 UINT WINAPI fakeTimeBeginPeriod(UINT milliseconds)

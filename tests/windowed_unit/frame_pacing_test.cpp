@@ -84,6 +84,33 @@ TEST_F(FramePacingTest, LateFrameDoesNotWaitAndThePaceRestartsFromItsCall)
     expectReturnedAt(swap(1), called + 2 * 1000.0 / 60);
 }
 
+TEST_F(FramePacingTest, OwnSleepWokenLateIsNotPaidBackByAShortNextFrame)
+{
+    const double period = 1000.0 / 60;
+    struct Case {
+        long lateUs;  // how much later than asked the wait's sleep wakes
+        bool paceRestarts;
+    };
+    // Past the deadline by more than a millisecond, the next frame gets a
+    // whole period from the late return; within it, the pace keeps its
+    // exact deadlines.
+    const Case cases[] = {{5000, true}, {12000, true}, {2200, false}};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << "woken " << sample.lateUs << " us late");
+        startAfresh();
+        openPaced(0);
+        const double first = swap(1);
+        advanceFakeClock(4.0);
+        fakeClock.nextSleepLateUs = sample.lateUs;
+        const double late = swap(1);
+        const double lateBy = late - (first + period);
+        EXPECT_EQ(lateBy > kAccuracyMs, sample.paceRestarts) << "returned " << lateBy << " ms past the deadline";
+
+        advanceFakeClock(4.0);
+        expectReturnedAt(swap(1), sample.paceRestarts ? late + period : first + 2 * period);
+    }
+}
+
 TEST_F(FramePacingTest, FirstSwapAfterTheOpenTakesItsCallAsItsDeadline)
 {
     openPaced(0);
