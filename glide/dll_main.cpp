@@ -13,8 +13,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     case DLL_PROCESS_DETACH:
         // Unloaded by FreeLibrary while the process lives on: a surface the
         // application never closed would strand its GDI objects, which on
-        // Windows 9x come from a heap every program shares. At process exit
-        // (reserved not null) the system takes everything back itself.
+        // Windows 9x come from a heap every program shares, and a 1 ms timer
+        // still held would keep the whole system's timer raised. At process
+        // exit (reserved not null) the system takes everything back itself.
         if (reserved == nullptr) {
             destroySurface();
             endFramePace();
