@@ -314,10 +314,12 @@ int main()
         }
         parkWindow(window);
     }
-    const ClientSize& full = kSizes[0];
-    HWND window = createTestWindow(100, 100, full.width, full.height);
+    // The smaller frame, whose read and blit spread least, so that what the
+    // conditions do to the pace shows.
+    const ClientSize& small = kSizes[1];
+    HWND window = createTestWindow(100, 100, small.width, small.height);
     for (const ConditionsCase& sample : kConditionsCases) {
-        opened = window != nullptr && measure(glide, window, full, sample.conditions, sample.pace) && opened;
+        opened = window != nullptr && measure(glide, window, small, sample.conditions, sample.pace) && opened;
     }
     parkWindow(window);
     glide.controls.setLogging(1);
