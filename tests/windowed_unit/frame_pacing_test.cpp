@@ -55,6 +55,26 @@ TEST_F(FramePacingTest, DeadlinesAdvanceByTheIntervalInRefreshPeriods)
     }
 }
 
+TEST_F(FramePacingTest, EveryCounterRateKeepsTheRate)
+{
+    // Down to the 8254's rate, and past 4 GHz, where the counter's counts
+    // no longer fit the 32-bit rate the divisions take.
+    for (LONGLONG frequency : {1193182LL, 3579545LL, 2992000000LL, 0x123456789LL, 1LL << 36}) {
+        SCOPED_TRACE(testing::Message() << frequency << " counts a second");
+        startAfresh();
+        fakeClock.frequency = frequency;
+        openPaced(0);
+        const double first = swap(1);
+        for (int frame = 1; frame <= 60; ++frame) {
+            advanceFakeClock(4.0);
+            const double returned = swap(1);
+            if (frame % 20 == 0) {
+                expectReturnedAt(returned, first + frame * 1000.0 / 60);
+            }
+        }
+    }
+}
+
 TEST_F(FramePacingTest, IntervalAboveEightCountsAsEight)
 {
     for (std::uint32_t interval : {8u, 9u, 0x80000001u, 0xffffffffu}) {
