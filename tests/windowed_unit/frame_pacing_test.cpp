@@ -133,7 +133,11 @@ TEST_F(FramePacingTest, OwnSleepWokenLateIsNotPaidBackByAShortNextFrame)
 
 TEST_F(FramePacingTest, FirstSwapAfterTheOpenTakesItsCallAsItsDeadline)
 {
+    const double opening = fakeNowMs();
     openPaced(0);
+    // The open costs no time: it measures nothing by sleeping.
+    EXPECT_EQ(fakeClock.sleeps + fakeClock.yields, 0);
+    EXPECT_DOUBLE_EQ(fakeNowMs(), opening);
     advanceFakeClock(10.0);  // the game loads its world after the open
     const double called = fakeNowMs();
 
