@@ -1,59 +1,98 @@
 #include "frame_pacing.h"
 
+#include "fine_timer.h"
+#include "pace_time.h"
 #include "pacing_clock.h"
+#include "sleep_margin.h"
+#include "swap_interval_setting.h"
+#include "wide_division.h"
 
 namespace {
 
 constexpr std::uint32_t kRefreshRates[] = {60, 70, 72, 75, 80, 90, 100, 85, 120};
 constexpr std::uint32_t kDefaultRefreshRate = 60;
 
-// Sleep(1) lasts anything up to a whole timer tick; the longest of a few
-// tells the tick apart from a lucky short one.
-constexpr int kGranularitySamples = 3;
-// Kept off every sleep on top of the granularity, against a late wake-up.
-constexpr double kSleepMarginMilliseconds = 1.0;
+// What a sleep is expected to overshoot by before any has been seen: with
+// the 1 ms timer, about that; without it, NT's default tick of 15.6 ms.
+constexpr std::uint32_t kFineTimerOvershootMilliseconds = 1;
+constexpr std::uint32_t kDefaultTimerOvershootMilliseconds = 16;
 // A clock this far behind the previous deadline went back (or wrapped);
-// within it, the difference is rounding.
-constexpr double kClockSlipMilliseconds = 1.0;
+// within it, the difference is the clock's own jitter.
+constexpr std::uint32_t kClockSlipMilliseconds = 1;
+// A wait that ends later than this past its deadline (a sleep overshot)
+// starts the pace again from its end, as a late frame does: the next frame
+// is not cut short to pay it back. Only on the performance counter: the
+// tick count moves in steps that make any wake look late by up to a step.
+constexpr std::uint32_t kLateWakeMilliseconds = 1;
 
-// Times are milliseconds since the open, as doubles: the x87 does the
-// arithmetic, and no 64-bit integer division is needed.
 struct FramePace {
     bool started;  // a swap since the open has set a deadline
-    double periodMilliseconds;
-    double sleepGranularityMilliseconds;
-    bool hasCounter;  // else the tick count is the clock
-    double millisecondsPerCount;
-    LONGLONG counterOrigin;
-    DWORD tickOrigin;
-    double deadline;
+    std::uint32_t rateHz;
+    // One refresh period: whole counts, and a remainder in 1/rate counts
+    // that the deadlines carry, so each deadline is n periods from the
+    // pace's start to within a count however long the session runs.
+    std::uint64_t periodCounts;
+    std::uint32_t periodRemainder;
+    std::uint32_t carriedRemainder;
+    std::uint64_t deadline;
+    std::int32_t playerInterval;  // or kApplicationsInterval
+    std::uint64_t clockSlipCounts;
+    std::uint64_t lateWakeCounts;
+    PaceTime time;
+    SleepMargin margin;
 };
 
-FramePace framePace = {false, 1000.0 / kDefaultRefreshRate, 0.0, false, 0.0, 0, 0, 0.0};
+FramePace framePace = {};
 
-double millisecondsSinceOpen()
+// The carried remainder and the deadline it belongs to.
+struct Deadline {
+    std::uint64_t counts;
+    std::uint32_t carriedRemainder;
+};
+
+Deadline periodsAfter(const FramePace& pace, std::uint32_t periods)
 {
-    if (framePace.hasCounter) {
-        LARGE_INTEGER counter;
-        pacingClock.queryPerformanceCounter(&counter);
-        return static_cast<double>(counter.QuadPart - framePace.counterOrigin) * framePace.millisecondsPerCount;
+    Deadline next{pace.deadline, pace.carriedRemainder};
+    for (std::uint32_t period = 0; period < periods; ++period) {
+        next.counts += pace.periodCounts;
+        next.carriedRemainder += pace.periodRemainder;
+        if (next.carriedRemainder >= pace.rateHz) {
+            next.carriedRemainder -= pace.rateHz;
+            ++next.counts;
+        }
     }
-    // The unsigned difference survives the tick count's wrap.
-    return static_cast<double>(pacingClock.getTickCount() - framePace.tickOrigin);
+    return next;
 }
 
-// Sleeps while the rest of the wait is safely longer than a sleep can
-// overshoot, then spins for the last stretch, yielding the processor.
-// Gives up if the clock goes back past the start of the wait.
-void waitUntil(double deadline, double longest)
+void restartPaceAt(FramePace& pace, std::uint64_t now)
 {
+    pace.started = true;
+    pace.deadline = now;
+    pace.carriedRemainder = 0;
+}
+
+// Sleeps while the rest of the wait is longer than the margin, then spins
+// for the last stretch, yielding the processor. Every sleep teaches the
+// margin. Gives up if the clock goes back past the start of the wait.
+// Returns the time the wait ended.
+std::uint64_t waitUntil(FramePace& pace, std::uint64_t deadline, std::uint64_t longest)
+{
+    std::uint64_t now = paceNow(pace.time);
     for (;;) {
-        double remaining = deadline - millisecondsSinceOpen();
-        if (remaining <= 0.0 || remaining > longest + kClockSlipMilliseconds) {
-            return;
+        auto remaining = static_cast<std::int64_t>(deadline - now);
+        if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > longest + pace.clockSlipCounts) {
+            return now;
         }
-        double sleepable = remaining - framePace.sleepGranularityMilliseconds - kSleepMarginMilliseconds;
-        pacingClock.sleep(sleepable >= 1.0 ? static_cast<DWORD>(static_cast<std::int32_t>(sleepable)) : 0);
+        std::uint64_t margin = sleepMarginCounts(pace.margin);
+        DWORD sleepable = static_cast<std::uint64_t>(remaining) > margin
+                              ? wholeMillisecondsIn(pace.time, static_cast<std::uint64_t>(remaining) - margin)
+                              : 0;
+        pacingClock.sleep(sleepable);
+        std::uint64_t woken = paceNow(pace.time);
+        if (sleepable != 0) {
+            noteSleep(pace.margin, countsInMilliseconds(pace.time, sleepable), woken - now);
+        }
+        now = woken;
     }
 }
 
@@ -71,51 +110,58 @@ void startFramePace(std::uint32_t refreshCode)
 {
     FramePace& pace = framePace;
     pace.started = false;
-    pace.periodMilliseconds = 1000.0 / static_cast<double>(refreshRateHz(refreshCode));
-    LARGE_INTEGER frequency;
-    frequency.QuadPart = 0;
-    pace.hasCounter = pacingClock.queryPerformanceFrequency(&frequency) && frequency.QuadPart > 0;
-    if (pace.hasCounter) {
-        pace.millisecondsPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
-        LARGE_INTEGER origin;
-        pacingClock.queryPerformanceCounter(&origin);
-        pace.counterOrigin = origin.QuadPart;
-    } else {
-        pace.tickOrigin = pacingClock.getTickCount();
-    }
+    pace.rateHz = refreshRateHz(refreshCode);
+    startPaceTime(pace.time);
+    WideQuotient period = divideWide(pace.time.countsPerSecond, pace.rateHz);
+    pace.periodCounts = period.quotient;
+    pace.periodRemainder = period.remainder;
+    pace.carriedRemainder = 0;
+    pace.clockSlipCounts = countsInMilliseconds(pace.time, kClockSlipMilliseconds);
+    pace.lateWakeCounts = countsInMilliseconds(pace.time, kLateWakeMilliseconds);
+    pace.playerInterval = playerSwapInterval();
+    bool fine = takeFineTimer();
+    startSleepMargin(pace.margin, countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
+                                                                       : kDefaultTimerOvershootMilliseconds));
+}
 
-    double longest = 0.0;
-    for (int sample = 0; sample < kGranularitySamples; ++sample) {
-        double before = millisecondsSinceOpen();
-        pacingClock.sleep(1);
-        double slept = millisecondsSinceOpen() - before;
-        if (slept > longest) {
-            longest = slept;
-        }
-    }
-    pace.sleepGranularityMilliseconds = longest;
+void endFramePace()
+{
+    giveBackFineTimer();
 }
 
 void paceWindowedSwap(std::uint32_t swapInterval)
 {
     FramePace& pace = framePace;
-    double now = millisecondsSinceOpen();
-    std::uint32_t interval = swapInterval < kLongestSwapInterval ? swapInterval : kLongestSwapInterval;
+    std::uint64_t now = paceNow(pace.time);
+    std::uint32_t asked =
+        pace.playerInterval != kApplicationsInterval ? static_cast<std::uint32_t>(pace.playerInterval) : swapInterval;
+    std::uint32_t interval = asked < kLongestSwapInterval ? asked : kLongestSwapInterval;
     if (!pace.started || interval == 0) {
-        pace.started = true;
-        pace.deadline = now;
+        restartPaceAt(pace, now);
         return;
     }
-    double wait = static_cast<double>(interval) * pace.periodMilliseconds;
-    double deadline = pace.deadline + wait;
-    double remaining = deadline - now;
+    Deadline next = periodsAfter(pace, interval);
+    std::uint64_t wait = next.counts - pace.deadline;
+    auto remaining = static_cast<std::int64_t>(next.counts - now);
     // A late frame is shown at once and the pace starts again from it: no
     // burst of unpaced frames to catch up. A wait longer than the whole
     // interval means the clock went back or wrapped; start again too.
-    if (remaining <= 0.0 || remaining > wait + kClockSlipMilliseconds) {
-        pace.deadline = now;
+    if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
+        restartPaceAt(pace, now);
         return;
     }
-    waitUntil(deadline, wait);
-    pace.deadline = deadline;
+    std::uint64_t ended = waitUntil(pace, next.counts, wait);
+    noteWaitEnd(pace.margin);
+    auto lateBy = static_cast<std::int64_t>(ended - next.counts);
+    if (pace.time.hasCounter && lateBy > static_cast<std::int64_t>(pace.lateWakeCounts)) {
+        restartPaceAt(pace, ended);
+        return;
+    }
+    pace.deadline = next.counts;
+    pace.carriedRemainder = next.carriedRemainder;
+}
+
+std::uint64_t framePaceDeadline()
+{
+    return framePace.deadline;
 }

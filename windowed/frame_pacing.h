@@ -14,8 +14,15 @@ constexpr std::uint32_t kLongestSwapInterval = 8;
 std::uint32_t refreshRateHz(std::uint32_t refreshCode);
 
 // At a windowed open: the rate asked for, a fresh pace whose first swap
-// does not wait, and the sleep granularity of this system.
+// does not wait, the player's swap interval setting, and the 1 ms timer.
 void startFramePace(std::uint32_t refreshCode);
+
+// At a full-screen open, a close and an unload: the 1 ms timer goes back.
+void endFramePace();
 
 // Waits, as a retrace would, before a windowed frame is shown.
 void paceWindowedSwap(std::uint32_t swapInterval);
+
+// The latest windowed swap's deadline, in counts of the pace's clock: the
+// performance counter's, or the tick count's milliseconds without one.
+std::uint64_t framePaceDeadline();

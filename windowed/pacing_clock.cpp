@@ -1,3 +1,4 @@
 #include "pacing_clock.h"
 
-PacingClock pacingClock = {QueryPerformanceFrequency, QueryPerformanceCounter, GetTickCount, Sleep};
+PacingClock pacingClock = {QueryPerformanceFrequency, QueryPerformanceCounter, GetTickCount, Sleep,
+                           LoadLibraryA, GetProcAddress, FreeLibrary};

@@ -1,6 +1,7 @@
 #pragma once
-// The timer calls the windowed frame pacing waits with, held as plain
-// function pointers so tests can run the pacing on a clock of their own.
+// The timer calls the windowed frame pacing waits with, and the module
+// calls that reach WINMM's timer resolution, held as plain function pointers
+// so tests can run the pacing on a clock of their own.
 
 #include <windows.h>
 
@@ -9,6 +10,9 @@ struct PacingClock {
     BOOL(WINAPI* queryPerformanceCounter)(LARGE_INTEGER* counter);
     DWORD(WINAPI* getTickCount)();
     void(WINAPI* sleep)(DWORD milliseconds);
+    HMODULE(WINAPI* loadLibrary)(LPCSTR name);
+    FARPROC(WINAPI* getProcAddress)(HMODULE module, LPCSTR name);
+    BOOL(WINAPI* freeLibrary)(HMODULE module);
 };
 
 // Bound to the real API at load; tests may replace the pointers.

@@ -1,13 +1,19 @@
 #include "picture_placement.h"
 
+#include <cstdint>
+
+#include "wide_division.h"
+
 namespace {
 
-// Rounded to the nearest pixel. The products may pass 32 bits; the division
-// is done on the x87, as the module has no 64-bit division routine.
+// Rounded to the nearest pixel, halves up. Only called with positive values;
+// the product may pass 32 bits.
 LONG scaled(LONG value, LONG numerator, LONG denominator)
 {
-    double exact = static_cast<double>(value) * numerator / denominator;
-    return static_cast<LONG>(exact + 0.5);
+    std::uint64_t product =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) * static_cast<std::uint32_t>(numerator);
+    auto halfDenominator = static_cast<std::uint32_t>(denominator) / 2;
+    return static_cast<LONG>(divideWide(product + halfDenominator, static_cast<std::uint32_t>(denominator)).quotient);
 }
 
 }  // namespace

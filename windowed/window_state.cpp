@@ -81,6 +81,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     if (!state.windowed) {
         // A surface from an earlier windowed open can never be shown again.
         destroySurface();
+        endFramePace();
         return 1;
     }
 
@@ -119,4 +120,5 @@ void __stdcall grSstWinClose()
     if (windowState.windowed) {
         destroySurface();
     }
+    endFramePace();
 }

@@ -86,7 +86,7 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
       "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetFileAttributesA", "GetLastError",
-      "DisableThreadLibraryCalls"}},
+      "DisableThreadLibraryCalls", "GetEnvironmentVariableA"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",

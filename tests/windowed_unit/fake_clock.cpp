@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pacing_clock.h"
 
@@ -13,27 +14,34 @@ namespace {
 PacingClock savedClock;
 
 // A wait that never ends would hang the suite; no sound wait reads the
-// clock this often.
+// clock this often between two frames of the application's.
 constexpr long kRunawayReads = 20000000;
 
-constexpr double kCountsPerMs = kFakeCounterFrequency / 1000.0;
+constexpr long long kMicrosecondsPerSecond = 1000000;
+const HMODULE kFakeWinmm = reinterpret_cast<HMODULE>(0x7a000000);
 
 void countRead()
 {
-    if (++fakeClock.reads == kRunawayReads) {
+    ++fakeClock.reads;
+    if (++fakeClock.readsSinceWork == kRunawayReads) {
         std::fprintf(stderr, "fake clock: %ld reads, the wait never ends\n", kRunawayReads);
         std::abort();
     }
 }
 
-void advance(double milliseconds)
+void advanceMicroseconds(long long microseconds)
 {
-    fakeClock.counter += static_cast<LONGLONG>(std::llround(milliseconds * kCountsPerMs));
+    fakeClock.counter += microseconds * fakeClock.frequency / kMicrosecondsPerSecond;
+}
+
+long sleepQuantumUs()
+{
+    return fakeClock.periodsHeld > 0 && fakeClock.sleepQuantumUs > 1000 ? 1000 : fakeClock.sleepQuantumUs;
 }
 
 BOOL WINAPI fakeQueryPerformanceFrequency(LARGE_INTEGER* frequency)
 {
-    frequency->QuadPart = fakeClock.hasCounter ? kFakeCounterFrequency : 0;
+    frequency->QuadPart = fakeClock.hasCounter ? fakeClock.frequency : 0;
     return fakeClock.hasCounter;
 }
 
@@ -47,43 +55,109 @@ BOOL WINAPI fakeQueryPerformanceCounter(LARGE_INTEGER* counter)
 DWORD WINAPI fakeGetTickCount()
 {
     countRead();
-    double sinceInstall = (fakeClock.counter - fakeClock.counterAtInstall) / kCountsPerMs;
-    double stepped = std::floor(sinceInstall / fakeClock.tickStepMs) * fakeClock.tickStepMs;
-    return fakeClock.tickCountAtInstall + static_cast<DWORD>(stepped);
+    long long sinceInstallUs =
+        (fakeClock.counter - fakeClock.counterAtInstall) * kMicrosecondsPerSecond / fakeClock.frequency;
+    long long steppedUs = sinceInstallUs / fakeClock.tickStepUs * fakeClock.tickStepUs;
+    return fakeClock.tickCountAtInstall + static_cast<DWORD>(steppedUs / 1000);
 }
 
 void WINAPI fakeSleep(DWORD milliseconds)
 {
     if (milliseconds == 0) {
         ++fakeClock.yields;
-        fakeClock.yieldedMs += fakeClock.yieldMs;
-        advance(fakeClock.yieldMs);
+        fakeClock.yieldedUs += fakeClock.yieldUs;
+        advanceMicroseconds(fakeClock.yieldUs);
         return;
     }
     ++fakeClock.sleeps;
-    advance(std::ceil(milliseconds / fakeClock.sleepQuantumMs) * fakeClock.sleepQuantumMs);
+    const long quantum = sleepQuantumUs();
+    advanceMicroseconds((milliseconds * 1000LL + quantum - 1) / quantum * quantum + fakeClock.nextSleepLateUs);
+    fakeClock.nextSleepLateUs = 0;
+}
+
+UINT WINAPI fakeTimeBeginPeriod(UINT milliseconds)
+{
+    ++fakeClock.periodBegins;
+    fakeClock.otherPeriods += milliseconds == 1 ? 0 : 1;
+    if (fakeClock.beginPeriodResult == 0) {
+        ++fakeClock.periodsHeld;
+    }
+    return fakeClock.beginPeriodResult;
+}
+
+UINT WINAPI fakeTimeEndPeriod(UINT milliseconds)
+{
+    ++fakeClock.periodEnds;
+    fakeClock.otherPeriods += milliseconds == 1 ? 0 : 1;
+    --fakeClock.periodsHeld;
+    return 0;
+}
+
+HMODULE WINAPI fakeLoadLibrary(LPCSTR name)
+{
+    if (!fakeClock.hasWinmm || lstrcmpiA(name, "winmm.dll") != 0) {
+        return nullptr;
+    }
+    ++fakeClock.winmmLoads;
+    return kFakeWinmm;
+}
+
+FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name)
+{
+    if (module != kFakeWinmm || !fakeClock.hasTimerFunctions) {
+        return nullptr;
+    }
+    if (std::strcmp(name, "timeBeginPeriod") == 0) {
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fakeTimeBeginPeriod));
+    }
+    if (std::strcmp(name, "timeEndPeriod") == 0) {
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fakeTimeEndPeriod));
+    }
+    return nullptr;
+}
+
+BOOL WINAPI fakeFreeLibrary(HMODULE module)
+{
+    if (module != kFakeWinmm || fakeClock.winmmFrees >= fakeClock.winmmLoads) {
+        ++fakeClock.strayFrees;
+        return FALSE;
+    }
+    ++fakeClock.winmmFrees;
+    return TRUE;
 }
 
 const PacingClock kFakeClock = {fakeQueryPerformanceFrequency, fakeQueryPerformanceCounter, fakeGetTickCount,
-                                fakeSleep};
+                                fakeSleep, fakeLoadLibrary, fakeGetProcAddress, fakeFreeLibrary};
 
 }  // namespace
 
 double fakeNowMs()
 {
-    return fakeClock.counter / kCountsPerMs;
+    return static_cast<double>(fakeClock.counter) * 1000.0 / static_cast<double>(fakeClock.frequency);
 }
 
 void advanceFakeClock(double milliseconds)
 {
-    advance(milliseconds);
+    fakeClock.readsSinceWork = 0;
+    advanceMicroseconds(std::llround(milliseconds * 1000.0));
 }
 
 void installFakeClock()
 {
     // Far from zero, as a machine that has been up for a day.
-    const LONGLONG start = 86400LL * kFakeCounterFrequency;
-    fakeClock = FakeClock{true, kNtSleepQuantumMs, 0.01, kNtSleepQuantumMs, 86400000u, start, start, 0, 0, 0.0, 0};
+    const LONGLONG start = 86400LL * kDefaultFakeFrequency;
+    fakeClock = FakeClock{};
+    fakeClock.hasCounter = true;
+    fakeClock.frequency = kDefaultFakeFrequency;
+    fakeClock.sleepQuantumUs = kNtSleepQuantumUs;
+    fakeClock.yieldUs = 10;
+    fakeClock.tickStepUs = kNtSleepQuantumUs;
+    fakeClock.tickCountAtInstall = 86400000u;
+    fakeClock.hasWinmm = true;
+    fakeClock.hasTimerFunctions = true;
+    fakeClock.beginPeriodResult = 0;
+    fakeClock.counter = start;
+    fakeClock.counterAtInstall = start;
     savedClock = pacingClock;
     pacingClock = kFakeClock;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A fake clock behind pacingClock: time moves only when the code sleeps or
 // the test says the application worked, so every wait can be timed exactly.
+// What runs inside a swap is integer only, so the fake keeps its time under
+// whatever x87 control word the test calls the swap with. Behind the same
+// seam, a fake WINMM whose timer requests are counted.
 
 #include <windows.h>
 
@@ -8,25 +11,40 @@
 
 struct FakeClock {
     // Scripted behaviour.
-    bool hasCounter;               // QueryPerformanceFrequency succeeds
-    double sleepQuantumMs;         // Sleep(n >= 1) lasts the least multiple of this that is >= n
-    double yieldMs;                // what a Sleep(0) costs
-    double tickStepMs;             // GetTickCount moves in steps of this
+    bool hasCounter;          // QueryPerformanceFrequency succeeds
+    LONGLONG frequency;       // counts per second
+    // The system timer's tick: Sleep(n >= 1) lasts the least multiple of it
+    // that is >= n ms; 1 ms at most while a timeBeginPeriod(1) is held.
+    long sleepQuantumUs;
+    long yieldUs;             // what a Sleep(0) costs
+    long nextSleepLateUs;     // the next Sleep(n >= 1) wakes this much later, once
+    long tickStepUs;          // GetTickCount moves in steps of this
     DWORD tickCountAtInstall;
+    bool hasWinmm;            // LoadLibraryA("winmm.dll") finds it
+    bool hasTimerFunctions;   // GetProcAddress finds timeBeginPeriod and timeEndPeriod
+    UINT beginPeriodResult;   // 0 grants the request, anything else refuses it
 
-    // The true time, in counts of kFakeCounterFrequency.
+    // The true time, in counts of `frequency`.
     LONGLONG counter;
     LONGLONG counterAtInstall;
 
     // What the code under test did with it.
-    int sleeps;      // Sleep(n >= 1) calls
-    int yields;      // Sleep(0) calls
-    double yieldedMs;
+    int sleeps;  // Sleep(n >= 1) calls
+    int yields;  // Sleep(0) calls
+    long long yieldedUs;
     long reads;
+    long readsSinceWork;
+    int winmmLoads;
+    int winmmFrees;
+    int strayFrees;     // FreeLibrary of a module that is not a loaded WINMM
+    int periodBegins;   // timeBeginPeriod calls, granted or not
+    int periodEnds;
+    int periodsHeld;    // granted begins less ends
+    int otherPeriods;   // begins or ends with a period other than 1 ms
 };
 
-constexpr LONGLONG kFakeCounterFrequency = 10000000;
-constexpr double kNtSleepQuantumMs = 15.6;
+constexpr LONGLONG kDefaultFakeFrequency = 10000000;
+constexpr long kNtSleepQuantumUs = 15600;
 
 extern FakeClock fakeClock;
 
@@ -35,6 +53,7 @@ double fakeNowMs();
 // The application's own work between two swaps.
 void advanceFakeClock(double milliseconds);
 
-// Resets the clock (counter present, NT's 15.6 ms sleeps) and puts it behind pacingClock.
+// Resets the clock (counter present, NT's 15.6 ms sleeps, WINMM granting the
+// 1 ms timer) and puts it behind pacingClock.
 void installFakeClock();
 void removeFakeClock();

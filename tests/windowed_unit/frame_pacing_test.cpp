@@ -3,37 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fake_clock.h"
 #include "frame_pacing.h"
-#include "windowed_fixture.h"
+#include "paced_fixture.h"
 
 namespace {
 
-constexpr double kTimingSlackMs = 1e-3;  // the clock's own rounding
-// How late a swap may return: waits are to be accurate to a millisecond.
-constexpr double kAccuracyMs = 1.0;
-
-class FramePacingTest : public WindowedTest {
-protected:
-    static void openPaced(std::uint32_t refreshCode)
-    {
-        scriptWindow(RECT{100, 100, 428, 327}, RECT{0, 0, 320, 200});
-        ASSERT_EQ(grSstWinOpen(word(kWindow), 7, refreshCode, 2, 0, 2, 1), 1u);
-    }
-
-    // When the swap returned, on the fake clock.
-    static double swap(std::uint32_t interval)
-    {
-        grBufferSwap(interval);
-        return fakeNowMs();
-    }
-
-    static void expectReturnedAt(double returned, double expected)
-    {
-        EXPECT_GE(returned, expected - kTimingSlackMs) << "returned " << expected - returned << " ms early";
-        EXPECT_LT(returned, expected + kAccuracyMs) << "returned " << returned - expected << " ms late";
-    }
-};
+using FramePacingTest = PacedTest;
 
 struct RefreshCode {
     std::uint32_t code;
@@ -80,6 +55,26 @@ TEST_F(FramePacingTest, DeadlinesAdvanceByTheIntervalInRefreshPeriods)
     }
 }
 
+TEST_F(FramePacingTest, EveryCounterRateKeepsTheRate)
+{
+    // Down to the 8254's rate, and past 4 GHz, where the counter's counts
+    // no longer fit the 32-bit rate the divisions take.
+    for (LONGLONG frequency : {1193182LL, 3579545LL, 2992000000LL, 0x123456789LL, 1LL << 36}) {
+        SCOPED_TRACE(testing::Message() << frequency << " counts a second");
+        startAfresh();
+        fakeClock.frequency = frequency;
+        openPaced(0);
+        const double first = swap(1);
+        for (int frame = 1; frame <= 60; ++frame) {
+            advanceFakeClock(4.0);
+            const double returned = swap(1);
+            if (frame % 20 == 0) {
+                expectReturnedAt(returned, first + frame * 1000.0 / 60);
+            }
+        }
+    }
+}
+
 TEST_F(FramePacingTest, IntervalAboveEightCountsAsEight)
 {
     for (std::uint32_t interval : {8u, 9u, 0x80000001u, 0xffffffffu}) {
@@ -109,9 +104,40 @@ TEST_F(FramePacingTest, LateFrameDoesNotWaitAndThePaceRestartsFromItsCall)
     expectReturnedAt(swap(1), called + 2 * 1000.0 / 60);
 }
 
+TEST_F(FramePacingTest, OwnSleepWokenLateIsNotPaidBackByAShortNextFrame)
+{
+    const double period = 1000.0 / 60;
+    struct Case {
+        long lateUs;  // how much later than asked the wait's sleep wakes
+        bool paceRestarts;
+    };
+    // Past the deadline by more than a millisecond, the next frame gets a
+    // whole period from the late return; within it, the pace keeps its
+    // exact deadlines.
+    const Case cases[] = {{5000, true}, {12000, true}, {2200, false}};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << "woken " << sample.lateUs << " us late");
+        startAfresh();
+        openPaced(0);
+        const double first = swap(1);
+        advanceFakeClock(4.0);
+        fakeClock.nextSleepLateUs = sample.lateUs;
+        const double late = swap(1);
+        const double lateBy = late - (first + period);
+        EXPECT_EQ(lateBy > kAccuracyMs, sample.paceRestarts) << "returned " << lateBy << " ms past the deadline";
+
+        advanceFakeClock(4.0);
+        expectReturnedAt(swap(1), sample.paceRestarts ? late + period : first + 2 * period);
+    }
+}
+
 TEST_F(FramePacingTest, FirstSwapAfterTheOpenTakesItsCallAsItsDeadline)
 {
+    const double opening = fakeNowMs();
     openPaced(0);
+    // The open costs no time: it measures nothing by sleeping.
+    EXPECT_EQ(fakeClock.sleeps + fakeClock.yields, 0);
+    EXPECT_DOUBLE_EQ(fakeNowMs(), opening);
     advanceFakeClock(10.0);  // the game loads its world after the open
     const double called = fakeNowMs();
 
@@ -178,34 +204,36 @@ TEST_F(FramePacingTest, WaitsSleepAllButTheLastStretchASleepCouldOvershoot)
 {
     struct Case {
         const char* what;
-        double sleepQuantumMs;
+        bool fineTimerGranted;  // else NT's 15.6 ms sleeps
         std::uint32_t interval;
     };
     const Case cases[] = {
-        {"1 ms sleeps, one period", 1.0, 1},
-        {"1 ms sleeps, three periods", 1.0, 3},
-        {"NT's 15.6 ms sleeps, three periods", kNtSleepQuantumMs, 3},
-        {"NT's 15.6 ms sleeps, eight periods", kNtSleepQuantumMs, 8},
+        {"1 ms sleeps, one period", true, 1},
+        {"1 ms sleeps, three periods", true, 3},
+        {"NT's 15.6 ms sleeps, three periods", false, 3},
+        {"NT's 15.6 ms sleeps, eight periods", false, 8},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
-        fakeClock.sleepQuantumMs = sample.sleepQuantumMs;
+        fakeClock.beginPeriodResult = sample.fineTimerGranted ? 0 : 97;
+        const double sleepQuantumMs = sample.fineTimerGranted ? 1.0 : kNtSleepQuantumUs / 1000.0;
         openPaced(0);
         const double first = swap(1);
-        const double yieldedBefore = fakeClock.yieldedMs;
+        const long long yieldedBefore = fakeClock.yieldedUs;
 
         expectReturnedAt(swap(sample.interval), first + sample.interval * 1000.0 / 60);
 
         // Spinning only once the rest is within a sleep's overshoot (the
-        // granularity and a millisecond's margin) of the deadline.
-        EXPECT_LT(fakeClock.yieldedMs - yieldedBefore, sample.sleepQuantumMs + 2.0 + kAccuracyMs);
+        // granularity and a margin) of the deadline.
+        EXPECT_LT((fakeClock.yieldedUs - yieldedBefore) / 1000.0, sleepQuantumMs + 2.0 + kAccuracyMs);
     }
 }
 
 TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
 {
     fakeClock.hasCounter = false;
+    const double tickStepMs = fakeClock.tickStepUs / 1000.0;
     // The tick count wraps a second into the run.
     fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
     openPaced(0);
@@ -219,11 +247,11 @@ TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
     // Each frame is as accurate as one step of the tick count; the rate holds over the run.
     double previous = first;
     for (double returned : returns) {
-        EXPECT_GT(returned - previous, 1000.0 / 60 - fakeClock.tickStepMs - kTimingSlackMs);
-        EXPECT_LT(returned - previous, 1000.0 / 60 + fakeClock.tickStepMs + kTimingSlackMs);
+        EXPECT_GT(returned - previous, 1000.0 / 60 - tickStepMs - kTimingSlackMs);
+        EXPECT_LT(returned - previous, 1000.0 / 60 + tickStepMs + kTimingSlackMs);
         previous = returned;
     }
-    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, fakeClock.tickStepMs + 1.0);
+    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, tickStepMs + 1.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_world.h"
+#include "frame_pacing.h"
 #include "frame_presentation.h"
 #include "window_state.h"
 
@@ -27,6 +28,8 @@ protected:
     void TearDown() override
     {
         destroySurface();
+        // The 1 ms timer goes back to the fake WINMM that granted it.
+        endFramePace();
         windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
         removeFakes();
     }
