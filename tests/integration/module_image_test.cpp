@@ -72,11 +72,12 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"KERNEL32.DLL",
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
-      "QueryPerformanceFrequency", "Sleep", "GetTickCount"}},
+      "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetModuleHandleA", "GetEnvironmentVariableA"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
-      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
+      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors",
+      "GetDeviceCaps", "CreateHalftonePalette", "GdiFlush"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
