@@ -13,8 +13,10 @@ constexpr int kBlueEntries = 32;        // its low 5
 struct GammaTables {
     std::uint32_t redGreen32[kRedGreenEntries];  // 0x00RRGG00
     std::uint32_t blue32[kBlueEntries];          // 0x000000BB
-    std::uint16_t redGreen565[kRedGreenEntries];  // the nearest 5:6:5 red and green
-    std::uint16_t blue565[kBlueEntries];
+    // The nearest 5:6:5 red and green, and blue; words, so the conversion
+    // needs no 16-bit operation, which costs a Pentium a prefix each.
+    std::uint32_t redGreen565[kRedGreenEntries];
+    std::uint32_t blue565[kBlueEntries];
 };
 
 enum Channel { kRed, kGreen, kBlue, kChannels };

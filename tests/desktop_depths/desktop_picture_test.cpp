@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board_gamma_formula.h"
 #include "glide_under_test.h"
 #include "test_window.h"
 
@@ -22,41 +23,11 @@ constexpr int kFrameHeight = 240;
 constexpr std::uint32_t kTypeVoodoo = 0;
 constexpr std::uint32_t kTypeSst96 = 1;
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 // Every 5:6:5 value appears in the 320 x 240 frame.
 std::uint16_t framePixel(int x, int y)
 {
     return static_cast<std::uint16_t>((y * kFrameWidth + x) * 40503u);
 }
-
-// The board's 33 entries, table[x] = (FxU32)(pow(x / 255.0F, 1.0F / g) *
-// 255.0F + 0.5F), and its linear interpolation between them.
-struct BoardGamma {
-    double entry[33];
-
-    explicit BoardGamma(float gamma)
-    {
-        for (int i = 0; i < 32; ++i) {
-            volatile float base = i * 8 / 255.0F;
-            volatile float exponent = 1.0F / gamma;
-            entry[i] = static_cast<std::uint32_t>(std::pow(double(base), double(exponent)) * 255.0F + 0.5F);
-        }
-        entry[32] = 255;
-    }
-
-    double level(std::uint32_t input) const
-    {
-        double position = input / 8.0;
-        int below = static_cast<int>(position);
-        return entry[below] + (entry[below + 1] - entry[below]) * (position - below);
-    }
-};
 
 struct Colour {
     double channel[3];  // red, green, blue, 0..255
@@ -64,7 +35,7 @@ struct Colour {
 
 // The colour the board's monitor shows for a pixel; with no gamma, the
 // pixel widened by bit replication.
-Colour boardColour(std::uint16_t pixel, const BoardGamma* gamma)
+Colour boardColour(std::uint16_t pixel, const BoardGammaFormula* gamma)
 {
     std::uint32_t r = pixel >> 11;
     std::uint32_t g = (pixel >> 5) & 0x3F;
@@ -165,7 +136,7 @@ protected:
 
     // Swaps and compares every client pixel with the frame pixel behind it
     // at this whole-number scale.
-    void expectBoardPicture(const BoardGamma* gamma, int scale)
+    void expectBoardPicture(const BoardGammaFormula* gamma, int scale)
     {
         int width = kFrameWidth * scale;
         int height = kFrameHeight * scale;
@@ -225,12 +196,12 @@ TEST_F(DesktopPictureTest, DesktopHasTheDepthAsked)
 TEST_F(DesktopPictureTest, WindowShowsTheFrameThroughTheBoardsGammaOneToOneAndScaled)
 {
     openWithFrame(kTypeVoodoo);
-    BoardGamma standard(1.7F);
-    BoardGamma set(2.2F);
+    BoardGammaFormula standard(1.7F);
+    BoardGammaFormula set(2.2F);
     expectBoardPicture(&standard, 1);
     expectBoardPicture(&standard, 2);
     // The game's brightness setting shows from the next swap on.
-    loaded_.glide.gammaCorrectionValue(bitsOf(2.2F));
+    loaded_.glide.gammaCorrectionValue(floatBitsOf(2.2F));
     expectBoardPicture(&set, 2);
     expectBoardPicture(&set, 1);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board_gamma_formula.h"
 #include "observed_entries.h"
 #include "windowed_fixture.h"
 
@@ -18,13 +19,6 @@ using Words = std::vector<std::uint32_t>;
 constexpr std::uint32_t kTypeVoodoo = 0;
 constexpr std::uint32_t kTypeSst96 = 1;
 constexpr std::uint32_t kTypeVoodoo2 = 3;
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 HardwareQuery queryOf(const Words& words)
 {
@@ -151,37 +145,37 @@ TEST_F(WindowGammaTest, ValueInForceFollowsTheOpenAndTheValuesTheBoardDefines)
         std::uint32_t inForce;
     };
     const Step voodooGraphics[] = {
-        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 1)); }, bitsOf(1.7F)},
-        {"set before the open", [] { setGamma(bitsOf(2.5F)); }, bitsOf(1.7F)},
-        {"the open: the default", [] { openWindowed(64, 48); }, bitsOf(1.7F)},
-        {"2.2", [] { setGamma(bitsOf(2.2F)); }, bitsOf(2.2F)},
-        {"-1", [] { setGamma(bitsOf(-1.0F)); }, bitsOf(2.2F)},
-        {"-0", [] { setGamma(0x80000000); }, bitsOf(2.2F)},
-        {"-inf", [] { setGamma(0xFF800000); }, bitsOf(2.2F)},
-        {"a quiet NaN", [] { setGamma(0x7FC00000); }, bitsOf(2.2F)},
-        {"a signalling NaN", [] { setGamma(kSignallingNaN); }, bitsOf(2.2F)},
+        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 1)); }, floatBitsOf(1.7F)},
+        {"set before the open", [] { setGamma(floatBitsOf(2.5F)); }, floatBitsOf(1.7F)},
+        {"the open: the default", [] { openWindowed(64, 48); }, floatBitsOf(1.7F)},
+        {"2.2", [] { setGamma(floatBitsOf(2.2F)); }, floatBitsOf(2.2F)},
+        {"-1", [] { setGamma(floatBitsOf(-1.0F)); }, floatBitsOf(2.2F)},
+        {"-0", [] { setGamma(0x80000000); }, floatBitsOf(2.2F)},
+        {"-inf", [] { setGamma(0xFF800000); }, floatBitsOf(2.2F)},
+        {"a quiet NaN", [] { setGamma(0x7FC00000); }, floatBitsOf(2.2F)},
+        {"a signalling NaN", [] { setGamma(kSignallingNaN); }, floatBitsOf(2.2F)},
         {"+0", [] { setGamma(0); }, 0},
         {"+inf", [] { setGamma(0x7F800000); }, 0x7F800000},
-        {"1e30", [] { setGamma(bitsOf(1e30F)); }, bitsOf(1e30F)},
+        {"1e30", [] { setGamma(floatBitsOf(1e30F)); }, floatBitsOf(1e30F)},
         {"the smallest positive value", [] { setGamma(1); }, 1},
-        {"0.8", [] { setGamma(bitsOf(0.8F)); }, bitsOf(0.8F)},
-        {"reopened: the default again", [] { openWindowed(80, 60); }, bitsOf(1.7F)},
-        {"full screen", [] { open(nullptr); }, bitsOf(1.7F)},
-        {"set in full screen", [] { setGamma(bitsOf(3.0F)); }, bitsOf(1.7F)},
-        {"windowed again", [] { openWindowed(64, 48); }, bitsOf(1.7F)},
-        {"closed", [] { grSstWinClose(); }, bitsOf(1.7F)},
-        {"set after the close", [] { setGamma(bitsOf(3.0F)); }, bitsOf(1.7F)},
+        {"0.8", [] { setGamma(floatBitsOf(0.8F)); }, floatBitsOf(0.8F)},
+        {"reopened: the default again", [] { openWindowed(80, 60); }, floatBitsOf(1.7F)},
+        {"full screen", [] { open(nullptr); }, floatBitsOf(1.7F)},
+        {"set in full screen", [] { setGamma(floatBitsOf(3.0F)); }, floatBitsOf(1.7F)},
+        {"windowed again", [] { openWindowed(64, 48); }, floatBitsOf(1.7F)},
+        {"closed", [] { grSstWinClose(); }, floatBitsOf(1.7F)},
+        {"set after the close", [] { setGamma(floatBitsOf(3.0F)); }, floatBitsOf(1.7F)},
     };
     const Step voodoo2[] = {
-        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 0x84)); }, bitsOf(1.3F)},
-        {"the open", [] { openWindowed(64, 48); }, bitsOf(1.3F)},
-        {"1.0", [] { setGamma(bitsOf(1.0F)); }, bitsOf(1.0F)},
-        {"reopened", [] { openWindowed(64, 48); }, bitsOf(1.3F)},
+        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 0x84)); }, floatBitsOf(1.3F)},
+        {"the open", [] { openWindowed(64, 48); }, floatBitsOf(1.3F)},
+        {"1.0", [] { setGamma(floatBitsOf(1.0F)); }, floatBitsOf(1.0F)},
+        {"reopened", [] { openWindowed(64, 48); }, floatBitsOf(1.3F)},
     };
     const Step rush[] = {
         {"the query", [] { queryBoard(oneBoardQuery(kTypeSst96, 1)); }, kRaw},
         {"the open", [] { openWindowed(64, 48); }, kRaw},
-        {"2.2 changes nothing", [] { setGamma(bitsOf(2.2F)); }, kRaw},
+        {"2.2 changes nothing", [] { setGamma(floatBitsOf(2.2F)); }, kRaw},
     };
     struct Board {
         const char* what;
@@ -248,8 +242,8 @@ TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
         // Red, green, blue: value x numerator / denominator.
         ChannelGamma expected[kChannels];
     };
-    const std::uint32_t app = bitsOf(2.0F);
-    const std::uint32_t one = bitsOf(1.0F);
+    const std::uint32_t app = floatBitsOf(2.0F);
+    const std::uint32_t one = floatBitsOf(1.0F);
     const Case cases[] = {
         {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
         {"SST_GAMMA replaces every value",
@@ -337,7 +331,7 @@ TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
         EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAfterOpen);
         fake.runtimeSetsScreenRamp = sample.setsRampAtValue;
         fake.calls.clear();
-        grGammaCorrectionValue(bitsOf(2.2F));
+        grGammaCorrectionValue(floatBitsOf(2.2F));
         EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAfterValue);
         // The ramp is read before and after the value reached the runtime.
         std::vector<std::string> names = callNames();
@@ -354,7 +348,7 @@ TEST_F(WindowGammaTest, FullScreenValuesOnlyReachTheRuntime)
     queryBoard(oneBoardQuery(kTypeVoodoo, 2));
     open(nullptr);
     fake.calls.clear();
-    grGammaCorrectionValue(bitsOf(2.2F));
+    grGammaCorrectionValue(floatBitsOf(2.2F));
     EXPECT_EQ(callNames(), (std::vector<std::string>{"grGammaCorrectionValue"}));
 }
 
@@ -433,9 +427,10 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         if (sample.board) {
             queryBoard(oneBoardQuery(kTypeVoodoo, 2));
         }
-        // The 384-row rule leaves bitmap rows with no board row behind them.
-        ASSERT_EQ(openWindowed(130, 400, 1), 1u);
-        grGammaCorrectionValue(bitsOf(2.2F));
+        // The 384-row rule leaves bitmap rows with no board row behind them;
+        // an odd width leaves a last pixel without a pair.
+        ASSERT_EQ(openWindowed(131, 400, 1), 1u);
+        grGammaCorrectionValue(floatBitsOf(2.2F));
         const WindowSurface& surface = *windowState.surface;
         int creations = fake.creations;
         fake.calls.clear();
@@ -448,7 +443,7 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         const GammaTables* tables = windowGammaTables();
         int wrong = 0;
         for (int y = 0; y < 400; ++y) {
-            for (int x = 0; x < 130; ++x) {
+            for (int x = 0; x < 131; ++x) {
                 int boardRow = y - 16;
                 std::uint16_t pixel = boardRow >= 0 ? boardPixel(x, boardRow) : 0;
                 std::uint32_t expected = boardRow < 0 ? 0
@@ -476,7 +471,7 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     grBufferSwap(1);
     std::uint32_t before = shownAt(*windowState.surface, 10, 10);
 
-    grGammaCorrectionValue(bitsOf(1.0F));
+    grGammaCorrectionValue(floatBitsOf(1.0F));
     grBufferSwap(1);
     EXPECT_EQ(shownAt(*windowState.surface, 10, 10), replicated(boardPixel(10, 10)))
         << "gamma 1 shows the frame itself, widened as the board widens it";
