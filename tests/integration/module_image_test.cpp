@@ -76,8 +76,8 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
-      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors",
-      "GetDeviceCaps", "CreateHalftonePalette", "GdiFlush"}},
+      "SetStretchBltMode", "PatBlt", "CreateHalftonePalette", "SelectPalette", "RealizePalette", "GetDeviceCaps",
+      "GdiFlush"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)
