@@ -29,9 +29,32 @@ struct Board {
     int scriptedHeight;
     std::uint32_t openResult;
     int boundsViolations;
+    bool boardScripted;
+    std::uint32_t boardType;
+    std::uint32_t fbiRevision;
 };
 
-Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0};
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0};
+
+// grSstQueryHardware(configuration): the board count, then four boards of
+// nine words (type, frame-buffer MB, fbiRev, texel units, SLI, texel units'
+// revision and MB).
+constexpr int kConfigurationWords = 37;
+
+std::uint32_t queryHardware(const std::uint32_t* words)
+{
+    auto* configuration = reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(words[0]));
+    if (!board.boardScripted || configuration == nullptr) {
+        return 0;
+    }
+    std::memset(configuration, 0, kConfigurationWords * sizeof(std::uint32_t));
+    configuration[0] = 1;
+    configuration[1] = board.boardType;
+    configuration[2] = 4;
+    configuration[3] = board.fbiRevision;
+    configuration[4] = 1;
+    return 1;
+}
 
 struct Resolution {
     int width;
@@ -189,6 +212,7 @@ void resetBoard()
     board.scriptedHeight = 0;
     board.openResult = 1;
     board.boundsViolations = 0;
+    board.boardScripted = false;
 }
 
 std::uint32_t boardAnswer(int index, const std::uint32_t* words)
@@ -226,6 +250,8 @@ std::uint32_t boardAnswer(int index, const std::uint32_t* words)
         return 0;
     case EntryIndex::grLfbReadRegion:
         return readRegion(words);
+    case EntryIndex::grSstQueryHardware:
+        return queryHardware(words);
     default:
         return 0;
     }
@@ -260,6 +286,13 @@ int standinBoardWidth()
 int standinBoardHeight()
 {
     return board.height;
+}
+
+void standinSetBoard(std::uint32_t type, std::uint32_t fbiRevision)
+{
+    board.boardScripted = true;
+    board.boardType = type;
+    board.fbiRevision = fbiRevision;
 }
 
 int standinBoundsViolations()

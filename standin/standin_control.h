@@ -20,6 +20,9 @@ using StandinSetOpenResultFunction = void (*)(std::uint32_t result);   // grSstW
 using StandinBufferFunction = std::uint16_t* (*)(int buffer);           // 0 front, 1 back; null when closed
 using StandinBoundsViolationsFunction = int (*)();  // reads given a destination outside its memory
 using StandinSetLoggingFunction = void (*)(int enabled);  // 0 stops the call log; standinReset restarts it
+// grSstQueryHardware then reports one board of this type and fbiRev and
+// returns 1; until then (and after standinReset) it finds no board.
+using StandinSetBoardFunction = void (*)(std::uint32_t type, std::uint32_t fbiRevision);
 
 // Where the stand-in's DllMain notes its attach and detach, readable while
 // the loader lock is held: "attached" or "detached".

@@ -4,6 +4,7 @@
 
 #include "driver_binding.h"
 #include "frame_pacing.h"
+#include "window_gamma.h"
 #include "window_platform.h"
 
 namespace {
@@ -50,14 +51,21 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     if (!windowPlatform.getClientRect(surface->window(), &client) || client.right <= 0 || client.bottom <= 0) {
         return;
     }
+    const GammaTables* gamma = windowGammaTables();
+    surface->preparePicture(gamma);
     std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {
+        // GDI may still be reading the bitmap for the previous frame's blit.
+        windowPlatform.gdiFlush();
         std::int32_t stride = surface->rowStride();
         auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
         driverEntry<ReadRegionEntry>(EntryIndex::grLfbReadRegion)(
             kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
             static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
+        if (gamma != nullptr) {
+            surface->convertRows(*gamma, region.destinationRow, region.height, region.width);
+        }
     }
     surface->present(client.right, client.bottom);
 }

@@ -22,10 +22,14 @@ struct WindowPlatform {
                              int sourceY, int sourceWidth, int sourceHeight, DWORD rasterOperation);
     int(WINAPI* setStretchBltMode)(HDC deviceContext, int mode);
     BOOL(WINAPI* patBlt)(HDC deviceContext, int x, int y, int width, int height, DWORD rasterOperation);
-    HPALETTE(WINAPI* createPalette)(const LOGPALETTE* palette);
+    HPALETTE(WINAPI* createHalftonePalette)(HDC deviceContext);
     HPALETTE(WINAPI* selectPalette)(HDC deviceContext, HPALETTE palette, BOOL forceBackground);
     UINT(WINAPI* realizePalette)(HDC deviceContext);
-    BOOL(WINAPI* updateColors)(HDC deviceContext);
+    int(WINAPI* getDeviceCaps)(HDC deviceContext, int index);
+    BOOL(WINAPI* gdiFlush)();
+    // Windows 95 and NT 4 lack it, so it is looked up at its first use; where
+    // it is missing this reports failure.
+    BOOL(WINAPI* getDeviceGammaRamp)(HDC deviceContext, LPVOID ramp);
 };
 
 // Bound to the real API at load; tests may replace the pointers.

@@ -4,6 +4,7 @@
 
 #include "driver_binding.h"
 #include "frame_pacing.h"
+#include "window_gamma.h"
 #include "window_platform.h"
 
 WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0};
@@ -48,13 +49,16 @@ void createSurface(HWND window, std::int32_t width, std::int32_t height)
         return;
     }
     RECT area{0, 0, width, height};
-    windowState.surface = new (memory) WindowSurface(window, &area);
+    windowState.surface = new (memory) WindowSurface(window, &area, windowGammaTables() != nullptr);
 }
 
 std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
                                      std::uint32_t colourFormat, std::uint32_t originLocation,
                                      std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
 {
+    // The runtime loads its default gamma here; one that does it on the
+    // screen's own ramp needs none from us. No window, no picture to care for.
+    ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
     std::uint32_t opened = driverEntry<WinOpenEntry>(EntryIndex::grSstWinOpen)(
         window, resolution, refresh, colourFormat, originLocation, colourBuffers, auxiliaryBuffers);
     if (opened == 0) {
@@ -85,11 +89,20 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         return 1;
     }
 
+    startWindowGamma(screenRampChangedSince(rampBefore));
     RECT client{};  // stays empty if the window is gone by now
     if (windowPlatform.getClientRect(handle, &client) && (client.right <= 0 || client.bottom <= 0)) {
         // Minimised (or squeezed to nothing): frames the board's screen size
         // then show, scaled, once the window is restored.
         client = RECT{0, 0, state.frameWidth, state.frameHeight};
+    }
+    // Without a picture for the window the board's own output stays on, so
+    // the game is still seen.
+    createSurface(handle, client.right, client.bottom);
+    if (state.surface == nullptr || state.surface->pixels() == nullptr) {
+        destroySurface();
+        state.windowed = false;
+        return 1;
     }
     driverEntry<ControlEntry>(EntryIndex::grSstControl)(kControlDeactivate);
     // A lower-left origin on a 384-row screen puts the picture in the last rows.
@@ -99,7 +112,6 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     state.frameWidth = client.right;
     state.frameHeight = client.bottom;
     driverEntry<OneWordEntry>(EntryIndex::grRenderBuffer)(kBackBuffer);
-    createSurface(handle, state.frameWidth, state.frameHeight);
     startFramePace(refresh);
     return 1;
 }

@@ -1,30 +1,19 @@
 #include "window_surface.h"
 
-#include <cstring>
-
 #include "picture_placement.h"
 #include "window_platform.h"
 
-namespace {
-
-constexpr int kPaletteSize = 256;
-
-struct GreyPalette {
-    WORD version;
-    WORD entryCount;
-    PALETTEENTRY entries[kPaletteSize];
-};
-
-void storeMask(RGBQUAD& entry, DWORD mask)
+DisplayDepth displayDepthOf(HDC deviceContext)
 {
-    std::memcpy(&entry, &mask, sizeof mask);
+    int bits = windowPlatform.getDeviceCaps(deviceContext, BITSPIXEL) * windowPlatform.getDeviceCaps(deviceContext, PLANES);
+    bool palette = (windowPlatform.getDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE) != 0;
+    return DisplayDepth{bits, palette};
 }
 
-}  // namespace
-
-WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
+WindowSurface::WindowSurface(HWND window, const RECT* rectangle, bool gammaPicture)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
-      pixels_(nullptr), palette_(nullptr)
+      pixels_(nullptr), palette_(nullptr), display_{0, false}, gammaPicture_(gammaPicture), truecolour_(false),
+      bitmapBits_(nullptr), frameBuffer_(nullptr)
 {
     RECT area{};
     if (rectangle != nullptr) {
@@ -39,32 +28,43 @@ void WindowSurface::create(HWND window, const RECT* rectangle)
 {
     rectangle_ = *rectangle;
     window_ = window;
+    HDC target = windowPlatform.getDC(window_);
+    display_ = displayDepthOf(target);
+    windowPlatform.releaseDC(window_, target);
+    truecolour_ = wantsTruecolour();
+    makeBitmap();
+    if (display_.palette) {
+        buildPalette();  // virtual on purpose
+    }
+}
 
-    LONG width = (rectangle_.right - rectangle_.left + 3) & ~3;
+bool WindowSurface::wantsTruecolour() const
+{
+    // A 16-bit display shows no more than the nearest 5:6:5 of the board's colour.
+    return gammaPicture_ && display_.bitsPerPixel != kFrameBits;
+}
+
+void WindowSurface::makeBitmap()
+{
+    LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
-
-    BITMAPINFOHEADER& header = bitmapInfo_.header;
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = -height;  // top row first, as the board delivers it
-    header.biPlanes = 1;
-    header.biBitCount = 16;
-    header.biCompression = BI_BITFIELDS;
-    header.biSizeImage = 0;
-    header.biClrUsed = 0;
-    header.biClrImportant = 0;
-    storeMask(bitmapInfo_.colours[0], kRedMask);
-    storeMask(bitmapInfo_.colours[1], kGreenMask);
-    storeMask(bitmapInfo_.colours[2], kBlueMask);
+    describeBitmap(&bitmapInfo_, width, height, truecolour_ ? kTruecolourBits : kFrameBits);
 
     memoryDC_ = windowPlatform.createCompatibleDC(nullptr);
-    void* bits = nullptr;
+    bitmapBits_ = nullptr;
     bitmap_ = windowPlatform.createDIBSection(memoryDC_, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo_),
-                                              DIB_RGB_COLORS, &bits, nullptr, 0);
-    pixels_ = bitmap_ != nullptr ? static_cast<std::uint16_t*>(bits) : nullptr;
+                                              DIB_RGB_COLORS, &bitmapBits_, nullptr, 0);
+    if (bitmap_ == nullptr) {
+        bitmapBits_ = nullptr;
+    }
     previousBitmap_ = windowPlatform.selectObject(memoryDC_, bitmap_);
-
-    buildPalette();  // virtual on purpose
+    pixels_ = static_cast<std::uint16_t*>(bitmapBits_);
+    if (truecolour_ && bitmap_ != nullptr) {
+        SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
+        // Zeroed, so rows the board has no pixels for show black.
+        frameBuffer_ = static_cast<std::uint16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, frameBytes + 4));
+        pixels_ = frameBuffer_;
+    }
 }
 
 void WindowSurface::release()
@@ -87,23 +87,11 @@ void WindowSurface::doNothing(std::uint32_t) {}
 
 void WindowSurface::buildPalette()
 {
-    GreyPalette grey;
-    grey.version = 0x300;
-    grey.entryCount = kPaletteSize;
-    for (int i = 0; i < kPaletteSize; ++i) {
-        BYTE level = static_cast<BYTE>(i);
-        grey.entries[i] = PALETTEENTRY{level, level, level, 0};
-    }
-
     if (palette_ != nullptr) {
         windowPlatform.deleteObject(palette_);
     }
-    palette_ = windowPlatform.createPalette(reinterpret_cast<const LOGPALETTE*>(&grey));
-
     HDC screen = windowPlatform.getDC(nullptr);
-    windowPlatform.selectPalette(screen, palette_, FALSE);
-    windowPlatform.realizePalette(screen);
-    windowPlatform.updateColors(screen);
+    palette_ = windowPlatform.createHalftonePalette(screen);
     windowPlatform.releaseDC(nullptr, screen);
 }
 
@@ -114,10 +102,42 @@ void WindowSurface::releaseBitmap()
         windowPlatform.deleteObject(bitmap_);
         windowPlatform.deleteDC(memoryDC_);
     }
+    if (frameBuffer_ != nullptr) {
+        HeapFree(GetProcessHeap(), 0, frameBuffer_);
+    }
     memoryDC_ = nullptr;
     bitmap_ = nullptr;
+    frameBuffer_ = nullptr;
+    bitmapBits_ = nullptr;
     // The pixel memory went with the bitmap: nothing may read or write it now.
     pixels_ = nullptr;
+}
+
+void WindowSurface::preparePicture(const GammaTables* gamma)
+{
+    gammaPicture_ = gamma != nullptr;
+    if (wantsTruecolour() != truecolour_ && memoryDC_ != nullptr) {
+        releaseBitmap();
+        truecolour_ = wantsTruecolour();
+        makeBitmap();
+    }
+}
+
+void WindowSurface::convertRows(const GammaTables& gamma, std::int32_t firstRow, std::int32_t rows,
+                                std::int32_t width)
+{
+    if (pixels_ == nullptr) {
+        return;
+    }
+    std::int32_t rowPixels = bitmapRowPixels(rectangle_.right - rectangle_.left);
+    for (std::int32_t row = firstRow; row < firstRow + rows; ++row) {
+        std::uint16_t* frameRow = pixels_ + row * rowPixels;
+        if (truecolour_) {
+            convertRowTo32(frameRow, static_cast<std::uint32_t*>(bitmapBits_) + row * rowPixels, width, gamma);
+        } else {
+            convertRowIn565(frameRow, width, gamma);
+        }
+    }
 }
 
 void WindowSurface::present(LONG clientWidth, LONG clientHeight)
@@ -125,7 +145,15 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
     HDC target = windowPlatform.getDC(window_);
-    HPALETTE applicationPalette = applyPalette(target);  // virtual on purpose
+    // Followed at every frame: the player may change the display mode mid-game.
+    display_ = displayDepthOf(target);
+    HPALETTE applicationPalette = nullptr;
+    if (display_.palette) {
+        if (palette_ == nullptr) {
+            buildPalette();  // virtual on purpose
+        }
+        applicationPalette = applyPalette(target);  // virtual on purpose
+    }
     if (clientWidth == width && clientHeight == height) {
         windowPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
     } else {

@@ -1,36 +1,54 @@
 #pragma once
-// The off-screen picture of one application window: a 16-bit 5:6:5 top-down
-// DIB section the runtime reads frames straight into, the memory DC holding
-// it, and a grey palette for palette displays.
+// The off-screen picture of one application window: a top-down DIB section
+// and the memory DC holding it, and a halftone palette for palette
+// displays. The raw frame is read straight into a 16-bit 5:6:5 bitmap;
+// through the board's gamma it is converted into that bitmap in place on a
+// 16-bit display, elsewhere from a 16-bit buffer into a 32-bit bitmap.
 
 #include <windows.h>
 
 #include <cstdint>
 
-struct SurfaceBitmapInfo {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[257];  // the first three hold the channel masks
+#include "bitmap_description.h"
+#include "gamma_tables.h"
+
+// What the window's DC showed at the latest look.
+struct DisplayDepth {
+    int bitsPerPixel;
+    bool palette;
 };
+
+DisplayDepth displayDepthOf(HDC deviceContext);
 
 class WindowSurface final {
 public:
-    WindowSurface(HWND window, const RECT* rectangle);
+    // With gammaPicture the first bitmap is already the one a gamma picture
+    // needs on this display.
+    WindowSurface(HWND window, const RECT* rectangle, bool gammaPicture = false);
 
     virtual void create(HWND window, const RECT* rectangle);
     virtual void release();
     // Gives back the palette the device context held before.
     virtual HPALETTE applyPalette(HDC deviceContext);
     virtual void doNothing(std::uint32_t value);
+    // The halftone palette; made when a palette display is first seen.
     virtual void buildPalette();
 
     void releaseBitmap();
+    // Before a frame is read: a bitmap for this picture on the display seen
+    // at the latest present, remade only when either has changed.
+    void preparePicture(const GammaTables* gamma);
+    // After the read: these frame rows through the gamma into the bitmap.
+    void convertRows(const GammaTables& gamma, std::int32_t firstRow, std::int32_t rows, std::int32_t width);
     // Shows the bitmap in a client area of this size: 1:1 at the top-left
     // when it is the bitmap's own size, otherwise scaled to fit, keeping the
     // aspect ratio, with black bands. The window's DC is handed back with
     // the palette and stretch mode it had.
     void present(LONG clientWidth, LONG clientHeight);
+    // Where the frame is read to: 16-bit pixels, rowStride() bytes a row;
+    // null when the picture could not be made.
     std::uint16_t* pixels() const { return pixels_; }
-    std::int32_t rowStride() const { return ((rectangle_.right - rectangle_.left + 3) & ~3) * 2; }
+    std::int32_t rowStride() const { return bitmapRowPixels(rectangle_.right - rectangle_.left) * 2; }
 
     // Read-only views for tests and the frame presentation.
     const RECT& rectangle() const { return rectangle_; }
@@ -39,8 +57,13 @@ public:
     HBITMAP bitmap() const { return bitmap_; }
     HPALETTE palette() const { return palette_; }
     const SurfaceBitmapInfo& bitmapInfo() const { return bitmapInfo_; }
+    bool truecolour() const { return truecolour_; }
+    const DisplayDepth& display() const { return display_; }
 
 private:
+    void makeBitmap();
+    bool wantsTruecolour() const;
+
     RECT rectangle_;
     HWND window_;
     HDC memoryDC_;
@@ -49,8 +72,9 @@ private:
     SurfaceBitmapInfo bitmapInfo_;
     std::uint16_t* pixels_;
     HPALETTE palette_;
+    DisplayDepth display_;
+    bool gammaPicture_;
+    bool truecolour_;
+    void* bitmapBits_;  // the DIB section's memory
+    std::uint16_t* frameBuffer_;  // heap, for a 32-bit bitmap only
 };
-
-constexpr DWORD kRedMask = 0xF800;
-constexpr DWORD kGreenMask = 0x07E0;
-constexpr DWORD kBlueMask = 0x001F;

@@ -1,15 +1,20 @@
 // What one windowed grBufferSwap costs through our DLL, beside the two parts
 // no windowed output can avoid: the runtime's read of the frame and one bare
 // blit of a frame-sized DIB section into the window. Whatever the swap costs
-// beyond their sum is ours. Part of that is the window DC and the palette
-// the surface selects and realizes in it before every blit, measured as
-// those calls made by hand; "by hand" is the whole frame made without our
+// beyond their sum is ours. Part of that is the window DC, the look at its
+// depth and, on a palette display, the palette the surface selects and
+// realizes in it before every blit, measured as those calls made by hand; "by hand" is the whole frame made without our
 // DLL (the same read, then the same GDI calls), the swap's floor.
 //
 // A second table puts a 640x480 frame into larger clients, where the swap
 // stretches it, beside a 1:1 blit of a client-sized bitmap into the same
 // window: the cost the picture would have if the board's screen were the
 // window's size.
+//
+// A third table shows the frame through the board's gamma (a Voodoo
+// Graphics at its default of 1.7) beside the raw swap of the same size, 1:1
+// and scaled, on the desktop depth of the X server it runs on, and a fourth
+// the gamma conversion alone, in the very code the DLL ships.
 
 #include <windows.h>
 
@@ -17,6 +22,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "bitmap_description.h"
+#include "gamma_curve.h"
+#include "gamma_tables.h"
 #include "glide_under_test.h"
 #include "test_window.h"
 
@@ -78,26 +86,14 @@ struct FrameBitmap {
 
 FrameBitmap makeFrameBitmap(int width, int height)
 {
-    struct {
-        BITMAPINFOHEADER header;
-        DWORD masks[3];
-    } description{};
-    int rowPixels = (width + 3) & ~3;
-    description.header.biSize = sizeof(BITMAPINFOHEADER);
-    description.header.biWidth = rowPixels;
-    description.header.biHeight = -height;
-    description.header.biPlanes = 1;
-    description.header.biBitCount = 16;
-    description.header.biCompression = BI_BITFIELDS;
-    description.masks[0] = 0xF800;
-    description.masks[1] = 0x07E0;
-    description.masks[2] = 0x001F;
+    SurfaceBitmapInfo description{};
+    describeBitmap(&description, width, height, kFrameBits);
     FrameBitmap frame{};
     frame.memoryDC = CreateCompatibleDC(nullptr);
     frame.bitmap = CreateDIBSection(frame.memoryDC, reinterpret_cast<const BITMAPINFO*>(&description),
                                     DIB_RGB_COLORS, &frame.pixels, nullptr, 0);
     frame.previous = SelectObject(frame.memoryDC, frame.bitmap);
-    frame.stride = static_cast<std::uint32_t>(rowPixels * 2);
+    frame.stride = static_cast<std::uint32_t>(bitmapRowPixels(width) * 2);
     return frame;
 }
 
@@ -108,19 +104,13 @@ void freeFrameBitmap(FrameBitmap& frame)
     DeleteDC(frame.memoryDC);
 }
 
-HPALETTE makeGreyPalette()
+// What present() asks of the window's DC each frame: the display's depth,
+// and on a palette display the halftone palette selected and realised.
+bool paletteDisplay(HDC target)
 {
-    struct {
-        WORD version;
-        WORD entryCount;
-        PALETTEENTRY entries[256];
-    } grey;
-    grey.version = 0x300;
-    grey.entryCount = 256;
-    for (int i = 0; i < 256; ++i) {
-        grey.entries[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-    }
-    return CreatePalette(reinterpret_cast<const LOGPALETTE*>(&grey));
+    GetDeviceCaps(target, BITSPIXEL);
+    GetDeviceCaps(target, PLANES);
+    return (GetDeviceCaps(target, RASTERCAPS) & RC_PALETTE) != 0;
 }
 
 void fillBackBuffer(const StandinControls& controls)
@@ -161,13 +151,19 @@ bool measure(const GlideUnderTest& glide, const Size& size)
                             readTarget.stride, readTarget.pixels);
     };
     auto blit = [&] { BitBlt(windowDC, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY); };
-    HPALETTE grey = makeGreyPalette();
+    HPALETTE halftone = CreateHalftonePalette(windowDC);
     // What the surface's present() asks of GDI, without our DLL around it.
     auto presentByHand = [&] {
         HDC target = GetDC(window);
-        SelectPalette(target, grey, FALSE);
-        RealizePalette(target);
+        HPALETTE previous = nullptr;
+        if (paletteDisplay(target)) {
+            previous = SelectPalette(target, halftone, FALSE);
+            RealizePalette(target);
+        }
         BitBlt(target, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY);
+        if (previous != nullptr) {
+            SelectPalette(target, previous, FALSE);
+        }
         ReleaseDC(window, target);
     };
 
@@ -193,7 +189,7 @@ bool measure(const GlideUnderTest& glide, const Size& size)
         framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
         pumpMessages();
     }
-    DeleteObject(grey);
+    DeleteObject(halftone);
     ReleaseDC(window, windowDC);
     freeFrameBitmap(readTarget);
     freeFrameBitmap(blitSource);
@@ -259,15 +255,20 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     auto blit = [&] {
         BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
     };
-    HPALETTE grey = makeGreyPalette();
+    HPALETTE halftone = CreateHalftonePalette(windowDC);
     // A 1:1 frame of the client's size without our DLL: read, DC, palette, blit.
     auto frameByHand = [&] {
         controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels);
         HDC target = GetDC(window);
-        HPALETTE previous = SelectPalette(target, grey, FALSE);
-        RealizePalette(target);
+        HPALETTE previous = nullptr;
+        if (paletteDisplay(target)) {
+            previous = SelectPalette(target, halftone, FALSE);
+            RealizePalette(target);
+        }
         BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
-        SelectPalette(target, previous, FALSE);
+        if (previous != nullptr) {
+            SelectPalette(target, previous, FALSE);
+        }
         ReleaseDC(window, target);
     };
 
@@ -284,7 +285,7 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
         framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
         pumpMessages();
     }
-    DeleteObject(grey);
+    DeleteObject(halftone);
     ReleaseDC(window, windowDC);
     freeFrameBitmap(frame);
     freeFrameBitmap(clientSized);
@@ -302,6 +303,121 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     return violations == 0;
 }
 
+constexpr std::uint32_t kTypeVoodoo = 0;
+constexpr std::uint32_t kTypeSst96 = 1;  // a Rush: no gamma table, the raw picture
+
+struct GammaSize {
+    std::uint32_t resolution;
+    int width;
+    int height;
+    int scaledWidth;  // the client of the scaled rows
+    int scaledHeight;
+    int callsPerRound;
+};
+
+const GammaSize kGammaSizes[] = {
+    {kResolution640x480, 640, 480, 800, 600, 30},
+    {kResolution800x600, 800, 600, 1000, 750, 20},
+    {kResolution1024x768, 1024, 768, 1280, 960, 12},
+};
+
+// Median microseconds of an interval-0 swap of this frame into a client of
+// this size, the application's board being of this type.
+double swapTime(const GlideUnderTest& glide, const GammaSize& size, int clientWidth, int clientHeight,
+                std::uint32_t boardType, bool* clean)
+{
+    const StandinControls& controls = glide.controls;
+    controls.reset();
+    controls.setBoard(boardType, 2);
+    std::uint32_t configuration[37] = {};
+    glide.glide.queryHardware(configuration);
+    // Borderless, so the client is the whole window and fits the screen; off
+    // the origin, or a window of the board's size would be full screen.
+    HWND window = createTestWindow(10, 10, size.width, size.height, WS_POPUP);
+    if (window == nullptr ||
+        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
+                            2, 0, 2, 1) != 1) {
+        *clean = false;
+        return 0;
+    }
+    SetWindowPos(window, nullptr, 0, 0, clientWidth, clientHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpMessages();
+    fillBackBuffer(controls);
+    controls.setLogging(0);
+    auto swap = [&] { glide.glide.bufferSwap(0); };
+    timeBatch(size.callsPerRound / 4, swap);
+    std::vector<double> swaps;
+    for (int round = 0; round < kRounds; ++round) {
+        swaps.push_back(timeBatch(size.callsPerRound, swap));
+        pumpMessages();
+    }
+    *clean = *clean && controls.boundsViolations() == 0;
+    glide.glide.winClose();
+    controls.setLogging(1);
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    return median(swaps);
+}
+
+bool measureGamma(const GlideUnderTest& glide, const GammaSize& size)
+{
+    bool clean = true;
+    for (bool scaled : {false, true}) {
+        int clientWidth = scaled ? size.scaledWidth : size.width;
+        int clientHeight = scaled ? size.scaledHeight : size.height;
+        double raw = swapTime(glide, size, clientWidth, clientHeight, kTypeSst96, &clean);
+        double gamma = swapTime(glide, size, clientWidth, clientHeight, kTypeVoodoo, &clean);
+        std::printf("%4dx%-4d into %4dx%-4d %11.1f %11.1f %9.2f%s\n", size.width, size.height, clientWidth,
+                    clientHeight, raw, gamma, gamma / raw, clean ? "" : "  (failed or read out of bounds!)");
+    }
+    return clean;
+}
+
+// The conversion of one frame alone, through the board's default gamma.
+void measureConversion(const GammaSize& size)
+{
+    std::uint32_t standard = 0x3FD9999A;  // 1.7F
+    GammaCurve curve = boardGammaCurve(ChannelGamma{standard, 1, 1});
+    static GammaTables tables;
+    GammaCurve curves[kChannels] = {curve, curve, curve};
+    buildGammaTables(curves, &tables);
+    int rowPixels = bitmapRowPixels(size.width);
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(rowPixels) * size.height);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint16_t>(i * 40503u);
+    }
+    std::vector<std::uint32_t> picture(frame.size());
+    std::vector<std::uint16_t> inPlace = frame;
+    auto to32 = [&] {
+        for (int row = 0; row < size.height; ++row) {
+            convertRowTo32(frame.data() + row * rowPixels, picture.data() + row * rowPixels, size.width, tables);
+        }
+    };
+    auto in565 = [&] {
+        for (int row = 0; row < size.height; ++row) {
+            convertRowIn565(inPlace.data() + row * rowPixels, size.width, tables);
+        }
+    };
+    // The floor of the 32-bit conversion on this machine: the same reads
+    // and writes with no lookup at all.
+    auto widenOnly = [&] {
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            picture[i] = frame[i];
+        }
+    };
+    std::vector<double> times32;
+    std::vector<double> times565;
+    std::vector<double> timesCopy;
+    for (int round = 0; round < kRounds; ++round) {
+        times32.push_back(timeBatch(size.callsPerRound, to32));
+        times565.push_back(timeBatch(size.callsPerRound, in565));
+        timesCopy.push_back(timeBatch(size.callsPerRound, widenOnly));
+    }
+    double pixels = static_cast<double>(size.width) * size.height;
+    std::printf("%4dx%-4d %12.1f %12.3f %12.1f %12.3f %16.3f\n", size.width, size.height, median(times32),
+                1000.0 * median(times32) / pixels, median(times565), 1000.0 * median(times565) / pixels,
+                1000.0 * median(timesCopy) / pixels);
+}
+
 }  // namespace
 
 int main()
@@ -316,7 +432,7 @@ int main()
     std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
     std::printf("median of %d rounds, microseconds per call; goal: overhead under 5%% of read + blit\n", kRounds);
     std::printf("%-9s %9s %9s %9s %10s %9s %10s %13s %11s %10s\n", "frame", "swap", "read", "blit", "read+blit",
-                "overhead", "overhead%", "of it: DC+pal", "by hand", "vs by hand");
+                "overhead", "overhead%", "of it: DC+caps", "by hand", "vs by hand");
     bool clean = true;
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
@@ -328,6 +444,24 @@ int main()
                 "1:1 by hand", "vs 1:1 blit", "vs by hand");
     for (const ScaledSize& size : kScaledSizes) {
         clean = measureScaled(glide, size) && clean;
+    }
+    HDC screen = GetDC(nullptr);
+    int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    std::printf("\nwindowed grBufferSwap through the board's gamma (1.7) against the raw swap, on a %d-bit desktop\n",
+                bits);
+    std::printf("median of %d rounds, microseconds per call; goal: at 24/32 bits no slower than raw, at 16 at most "
+                "1.2x\n",
+                kRounds);
+    std::printf("%-24s %11s %11s %9s\n", "frame into client", "raw swap", "gamma swap", "gamma/raw");
+    for (const GammaSize& size : kGammaSizes) {
+        clean = measureGamma(glide, size) && clean;
+    }
+    std::printf("\nthe gamma conversion alone, per frame; goal: under 1 ns a pixel\n");
+    std::printf("%-9s %12s %12s %12s %12s %16s\n", "frame", "to 32 (us)", "ns/pixel", "in 565 (us)", "ns/pixel",
+                "plain widen ns/px");
+    for (const GammaSize& size : kGammaSizes) {
+        measureConversion(size);
     }
     unloadGlideUnderTest(&glide);
     return clean ? 0 : 1;

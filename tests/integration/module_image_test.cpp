@@ -86,11 +86,12 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
       "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetFileAttributesA", "GetLastError",
-      "DisableThreadLibraryCalls", "GetEnvironmentVariableA"}},
+      "DisableThreadLibraryCalls", "GetEnvironmentVariableA", "GetModuleHandleA"}},
     {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
-      "SetStretchBltMode", "PatBlt", "CreatePalette", "SelectPalette", "RealizePalette", "UpdateColors"}},
+      "SetStretchBltMode", "PatBlt", "CreateHalftonePalette", "SelectPalette", "RealizePalette", "GetDeviceCaps",
+      "GdiFlush"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)

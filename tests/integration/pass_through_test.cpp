@@ -125,6 +125,42 @@ TEST_F(PassThroughTest, FloatResultsComeBackWithTheirBits)
     }
 }
 
+// The entries the windowed output takes note of still pass every word on
+// as it came: a gamma word is never loaded as a float, which would quiet a
+// signalling NaN.
+TEST_F(PassThroughTest, ObservedEntriesReachTheRuntimeBitForBitAndHandBackItsResult)
+{
+    for (std::uint32_t gamma : {0x7F800001u, 0x7FA00000u, 0xFFC00001u, 0x80000000u, 0x3FD9999Au, 0x7F800000u, 0u,
+                                0xFF800000u, 0x00000001u}) {
+        SCOPED_TRACE(gamma);
+        pair.controls.reset();
+        WordCallOutcome outcome = callOurs(EntryIndex::grGammaCorrectionValue, {gamma});
+        EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grGammaCorrectionValue, {gamma}}}));
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(outcome.floatsPushed, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+    }
+
+    std::uint32_t configuration[37] = {};
+    auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(configuration));
+    for (std::uint32_t where : {address, 0u}) {
+        SCOPED_TRACE(where);
+        pair.controls.reset();
+        pair.controls.setResult(EntryIndex::grSstQueryHardware, 0xC0DE0002u);
+        WordCallOutcome queried = callOurs(EntryIndex::grSstQueryHardware, {where});
+        EXPECT_EQ(queried.eax, 0xC0DE0002u);
+        EXPECT_EQ(queried.stackImbalance, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(queried), "");
+        EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstQueryHardware, {where}}}));
+    }
+
+    pair.controls.reset();
+    WordCallOutcome selected = callOurs(EntryIndex::grSstSelect, {0xFFFFFFFFu});
+    EXPECT_EQ(selected.stackImbalance, 0);
+    EXPECT_EQ(changedCalleeSavedRegisters(selected), "");
+    EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstSelect, {0xFFFFFFFFu}}}));
+}
+
 TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchanged)
 {
     pair.controls.setScreenSize(640, 480);

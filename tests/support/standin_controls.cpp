@@ -16,5 +16,6 @@ void resolveStandinControls(HMODULE standin, StandinControls* controls, std::str
     resolveExport(standin, "standinBoardHeight", &c.boardHeight, missing);
     resolveExport(standin, "standinBoundsViolations", &c.boundsViolations, missing);
     resolveExport(standin, "standinSetLogging", &c.setLogging, missing);
+    resolveExport(standin, "standinSetBoard", &c.setBoard, missing);
     resolveExport(standin, "_grLfbReadRegion@28", &c.readRegion, missing);
 }

@@ -57,15 +57,16 @@ TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
         return counts[static_cast<int>(Handling::Guarded)][static_cast<int>(kind)] +
                counts[static_cast<int>(Handling::GuardedByteSecondArg)][static_cast<int>(kind)];
     };
-    EXPECT_EQ(guarded(ResultKind::Word), 25);
+    EXPECT_EQ(guarded(ResultKind::Word), 24);
     EXPECT_EQ(guarded(ResultKind::HalfWord), 1);
     EXPECT_EQ(guarded(ResultKind::Float), 1);
-    EXPECT_EQ(guarded(ResultKind::Void), 91);
+    EXPECT_EQ(guarded(ResultKind::Void), 89);
     EXPECT_EQ(kEntryList[EntryIndex::guEndianSwapBytes].resultKind, ResultKind::HalfWord);
     EXPECT_EQ(kEntryList[EntryIndex::guFogTableIndexToW].resultKind, ResultKind::Float);
     EXPECT_EQ(kEntryList[EntryIndex::guTexAllocateMemory].handling, Handling::GuardedByteSecondArg);
     for (int index : {EntryIndex::grBufferSwap, EntryIndex::grSstWinOpen, EntryIndex::grSstWinClose,
-                      EntryIndex::grSstControl}) {
+                      EntryIndex::grSstControl, EntryIndex::grSstQueryHardware, EntryIndex::grSstSelect,
+                      EntryIndex::grGammaCorrectionValue}) {
         EXPECT_EQ(kEntryList[index].handling, Handling::Windowed) << kEntryList[index].functionName;
     }
     for (int index : {EntryIndex::grSstScreenHeight, EntryIndex::grSstScreenWidth}) {

@@ -18,6 +18,8 @@ std::string loadGlideUnderTest(GlideUnderTest* loaded)
     resolveExport(loaded->ours, "_grSstControl@4", &g.control, &missing);
     resolveExport(loaded->ours, "_grBufferSwap@4", &g.bufferSwap, &missing);
     resolveExport(loaded->ours, "_grGlideShutdown@0", &g.glideShutdown, &missing);
+    resolveExport(loaded->ours, "_grSstQueryHardware@4", &g.queryHardware, &missing);
+    resolveExport(loaded->ours, "_grGammaCorrectionValue@4", &g.gammaCorrectionValue, &missing);
     if (!missing.empty()) {
         return "missing exports:" + missing;
     }

@@ -17,6 +17,8 @@ struct OurExports {
     std::uint32_t(__stdcall* control)(std::uint32_t code);
     void(__stdcall* bufferSwap)(std::uint32_t interval);
     void(__stdcall* glideShutdown)();
+    std::uint32_t(__stdcall* queryHardware)(void* configuration);
+    void(__stdcall* gammaCorrectionValue)(std::uint32_t valueBits);
 };
 
 struct GlideUnderTest {

@@ -20,7 +20,7 @@ struct GdiBooks {
     int refused = 0;  // deletions GDI turned down
     decltype(&CreateCompatibleDC) createCompatibleDC = nullptr;
     decltype(&CreateDIBSection) createDIBSection = nullptr;
-    decltype(&CreatePalette) createPalette = nullptr;
+    decltype(&CreateHalftonePalette) createHalftonePalette = nullptr;
     decltype(&DeleteObject) deleteObject = nullptr;
     decltype(&DeleteDC) deleteDC = nullptr;
 };
@@ -53,9 +53,9 @@ HBITMAP WINAPI recordCreateDIBSection(HDC deviceContext, const BITMAPINFO* info,
     return static_cast<HBITMAP>(noteMade(books.createDIBSection(deviceContext, info, usage, bits, section, offset)));
 }
 
-HPALETTE WINAPI recordCreatePalette(const LOGPALETTE* palette)
+HPALETTE WINAPI recordCreateHalftonePalette(HDC deviceContext)
 {
-    return static_cast<HPALETTE>(noteMade(books.createPalette(palette)));
+    return static_cast<HPALETTE>(noteMade(books.createHalftonePalette(deviceContext)));
 }
 
 BOOL WINAPI recordDeleteObject(HGDIOBJ object)
@@ -104,10 +104,10 @@ protected:
         books.refused = 0;
         redirect(loaded_.ours, "CreateCompatibleDC", &recordCreateCompatibleDC, &books.createCompatibleDC);
         redirect(loaded_.ours, "CreateDIBSection", &recordCreateDIBSection, &books.createDIBSection);
-        redirect(loaded_.ours, "CreatePalette", &recordCreatePalette, &books.createPalette);
+        redirect(loaded_.ours, "CreateHalftonePalette", &recordCreateHalftonePalette, &books.createHalftonePalette);
         redirect(loaded_.ours, "DeleteObject", &recordDeleteObject, &books.deleteObject);
         redirect(loaded_.ours, "DeleteDC", &recordDeleteDC, &books.deleteDC);
-        return books.createCompatibleDC != nullptr && books.deleteDC != nullptr && books.createPalette != nullptr &&
+        return books.createCompatibleDC != nullptr && books.deleteDC != nullptr && books.createHalftonePalette != nullptr &&
                books.createDIBSection != nullptr && books.deleteObject != nullptr;
     }
 
@@ -145,20 +145,21 @@ TEST_F(UnloadTest, TwoHundredLoadOpenSwapShutdownUnloadCyclesLeaveNoObjectBehind
         loaded_.glide.bufferSwap(1);
         loaded_.glide.glideShutdown();
         std::vector<HGDIOBJ> objects = books.made;
-        ASSERT_EQ(objects.size(), 3u) << "memory DC, bitmap and palette";
-        ASSERT_EQ(liveOf(objects), 3);
+        // A desktop without a palette gets none.
+        ASSERT_EQ(objects.size(), 2u) << "memory DC and bitmap";
+        ASSERT_EQ(liveOf(objects), 2);
 
         unload();
 
         made += static_cast<int>(objects.size());
-        EXPECT_EQ(books.deleted, 3);
+        EXPECT_EQ(books.deleted, 2);
         EXPECT_EQ(books.refused, 0);
         if (liveOf(objects) != 0) {
             FAIL() << "cycle " << cycle << " left " << liveOf(objects) << " of its " << objects.size()
                    << " objects alive";
         }
     }
-    EXPECT_EQ(made, 600);
+    EXPECT_EQ(made, 400);
 }
 
 TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)
@@ -169,15 +170,15 @@ TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)
     ASSERT_EQ(loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
     loaded_.glide.bufferSwap(1);
     std::vector<HGDIOBJ> objects = books.made;
-    ASSERT_EQ(liveOf(objects), 3);
+    ASSERT_EQ(liveOf(objects), 2);
 
     ASSERT_EQ(loaded_.glide.winOpen(0, kResolution640x480, 0, 2, 0, 2, 1), 1u);
     EXPECT_EQ(liveOf(objects), 0) << "the full-screen open kept the windowed surface";
     loaded_.glide.winClose();
     EXPECT_EQ(liveOf(objects), 0);
     unload();
-    EXPECT_EQ(books.made.size(), 3u);
-    EXPECT_EQ(books.deleted, 3);
+    EXPECT_EQ(books.made.size(), 2u);
+    EXPECT_EQ(books.deleted, 2);
     EXPECT_EQ(books.refused, 0);
 }
 

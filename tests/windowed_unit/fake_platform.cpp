@@ -106,7 +106,7 @@ HBITMAP WINAPI fakeCreateDIBSection(HDC deviceContext, const BITMAPINFO* info, U
     // As GDI does, an empty bitmap is refused.
     if (!fake.dibFails && header.biWidth > 0 && header.biHeight != 0) {
         bitmap = reinterpret_cast<HBITMAP>(make('B'));
-        std::size_t size = static_cast<std::size_t>(header.biWidth) * 2 * std::abs(header.biHeight);
+        std::size_t size = static_cast<std::size_t>(header.biWidth) * (header.biBitCount / 8) * std::abs(header.biHeight);
         FakeDibMemory& memory = fake.dibMemory[word(bitmap)];
         memory.bytes.reset(new unsigned char[size]());
         memory.size = size;
@@ -172,13 +172,42 @@ BOOL WINAPI fakeBitBlt(HDC destination, int x, int y, int width, int height, HDC
     return TRUE;
 }
 
-HPALETTE WINAPI fakeCreatePalette(const LOGPALETTE* palette)
+HPALETTE WINAPI fakeCreateHalftonePalette(HDC deviceContext)
 {
-    fake.lastPaletteHeader = {palette->palVersion, palette->palNumEntries};
-    fake.lastPaletteEntries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
     HPALETTE handle = reinterpret_cast<HPALETTE>(make('P'));
-    log("CreatePalette", {word(palette), word(handle)});
+    log("CreateHalftonePalette", {word(deviceContext), word(handle)});
     return handle;
+}
+
+int WINAPI fakeGetDeviceCaps(HDC deviceContext, int index)
+{
+    log("GetDeviceCaps", {word(deviceContext), word(index)});
+    switch (index) {
+    case BITSPIXEL:
+        return fake.bitsPerPixel;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | (fake.paletteDevice ? RC_PALETTE : 0);
+    default:
+        return 0;
+    }
+}
+
+BOOL WINAPI fakeGdiFlush()
+{
+    log("GdiFlush", {});
+    return TRUE;
+}
+
+BOOL WINAPI fakeGetDeviceGammaRamp(HDC deviceContext, LPVOID ramp)
+{
+    log("GetDeviceGammaRamp", {word(deviceContext), word(ramp)});
+    if (fake.rampFails) {
+        return FALSE;
+    }
+    std::memcpy(ramp, fake.screenRamp.data(), fake.screenRamp.size() * sizeof(WORD));
+    return TRUE;
 }
 
 HPALETTE WINAPI fakeSelectPalette(HDC deviceContext, HPALETTE palette, BOOL forceBackground)
@@ -199,17 +228,12 @@ UINT WINAPI fakeRealizePalette(HDC deviceContext)
     return 0;
 }
 
-BOOL WINAPI fakeUpdateColors(HDC deviceContext)
-{
-    log("UpdateColors", {word(deviceContext)});
-    return TRUE;
-}
-
 }  // namespace
 
 const WindowPlatform kFakePlatform = {
     fakeIsWindow,      fakeGetWindowRect, fakeGetClientRect, fakeGetDC,          fakeReleaseDC,
     fakeCreateCompatibleDC, fakeCreateDIBSection, fakeSelectObject, fakeDeleteObject, fakeDeleteDC,
     fakeBitBlt,        fakeStretchBlt,    fakeSetStretchBltMode, fakePatBlt,
-    fakeCreatePalette, fakeSelectPalette, fakeRealizePalette, fakeUpdateColors,
+    fakeCreateHalftonePalette, fakeSelectPalette, fakeRealizePalette, fakeGetDeviceCaps, fakeGdiFlush,
+    fakeGetDeviceGammaRamp,
 };

@@ -7,6 +7,7 @@
 
 #include "driver_binding.h"
 #include "fake_world.h"
+#include "window_state.h"
 
 namespace {
 
@@ -15,11 +16,25 @@ void log(int index, std::vector<std::uintptr_t> arguments)
     fake.calls.push_back(FakeCall{kEntryList[index].functionName, std::move(arguments)});
 }
 
+// The way a runtime that renders through OpenGL shows a gamma: on the
+// screen's ramp.
+void setScreenRamp()
+{
+    if (fake.runtimeSetsScreenRamp) {
+        for (WORD& level : fake.screenRamp) {
+            level = static_cast<WORD>(level ^ 0x0100);
+        }
+    }
+}
+
 std::uint32_t __stdcall fakeWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
                                     std::uint32_t colourFormat, std::uint32_t origin, std::uint32_t colourBuffers,
                                     std::uint32_t auxiliaryBuffers)
 {
     log(EntryIndex::grSstWinOpen, {window, resolution, refresh, colourFormat, origin, colourBuffers, auxiliaryBuffers});
+    if (fake.openResult != 0) {
+        setScreenRamp();
+    }
     return fake.openResult;
 }
 
@@ -56,8 +71,39 @@ void __stdcall fakeBufferSwap(std::uint32_t interval)
     log(EntryIndex::grBufferSwap, {interval});
 }
 
+void __stdcall fakeGammaCorrectionValue(std::uint32_t valueBits)
+{
+    log(EntryIndex::grGammaCorrectionValue, {valueBits});
+    fake.gammaWords.push_back(valueBits);
+    setScreenRamp();
+}
+
+std::uint32_t __stdcall fakeQueryHardware(void* configuration)
+{
+    log(EntryIndex::grSstQueryHardware, {word(configuration)});
+    if (fake.queryResult != 0 && configuration != nullptr) {
+        std::memcpy(configuration, fake.queryWords.data(), fake.queryWords.size() * sizeof(std::uint32_t));
+    }
+    return fake.queryResult;
+}
+
+void __stdcall fakeSelect(std::uint32_t board)
+{
+    log(EntryIndex::grSstSelect, {board});
+}
+
 bool insideLivePixelMemory(const unsigned char* start, std::size_t length)
 {
+    // A 32-bit picture's frame is read into the surface's own 16-bit buffer.
+    const WindowSurface* surface = windowState.surface;
+    if (surface != nullptr && surface->truecolour() && surface->pixels() != nullptr) {
+        const auto* base = reinterpret_cast<const unsigned char*>(surface->pixels());
+        std::size_t size = static_cast<std::size_t>(surface->rowStride()) *
+                           (surface->rectangle().bottom - surface->rectangle().top);
+        if (start >= base && start + length <= base + size) {
+            return true;
+        }
+    }
     for (const auto& entry : fake.dibMemory) {
         const unsigned char* base = entry.second.bytes.get();
         if (start >= base && start + length <= base + entry.second.size) {
@@ -106,4 +152,7 @@ void installFakeRuntime()
     driverBinding.table[EntryIndex::grSstWinClose] = reinterpret_cast<void*>(fakeWinClose);
     driverBinding.table[EntryIndex::grBufferSwap] = reinterpret_cast<void*>(fakeBufferSwap);
     driverBinding.table[EntryIndex::grLfbReadRegion] = reinterpret_cast<void*>(fakeReadRegion);
+    driverBinding.table[EntryIndex::grGammaCorrectionValue] = reinterpret_cast<void*>(fakeGammaCorrectionValue);
+    driverBinding.table[EntryIndex::grSstQueryHardware] = reinterpret_cast<void*>(fakeQueryHardware);
+    driverBinding.table[EntryIndex::grSstSelect] = reinterpret_cast<void*>(fakeSelect);
 }

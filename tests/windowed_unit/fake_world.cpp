@@ -24,6 +24,17 @@ std::uint16_t boardPixel(int x, int y)
     return static_cast<std::uint16_t>((x & 0x3F) | ((y & 0x3F) << 6) | ((((x >> 6) ^ (y >> 6)) & 0xF) << 12));
 }
 
+std::vector<std::uint32_t> oneBoardQuery(std::uint32_t type, std::uint32_t fbiRevision)
+{
+    std::vector<std::uint32_t> words(37, 0);
+    words[0] = 1;
+    words[1] = type;
+    words[2] = 4;  // MB of frame buffer
+    words[3] = fbiRevision;
+    words[4] = 1;  // texel units
+    return words;
+}
+
 void installFakes()
 {
     fake.calls.clear();
@@ -43,13 +54,22 @@ void installFakes()
     fake.dcState.clear();
     fake.dcState[kOwnDC] = FakeDcState{kStockPalette, kDefaultStretchMode};
     std::memset(&fake.lastBitmapInfo, 0, sizeof fake.lastBitmapInfo);
-    fake.lastPaletteHeader.clear();
-    fake.lastPaletteEntries.clear();
     fake.openResult = 1;
     fake.screenWidth = 640;
     fake.screenHeight = 480;
     fake.controlResult = 0x55;
     fake.readViolations = 0;
+    fake.bitsPerPixel = 24;
+    fake.paletteDevice = false;
+    fake.screenRamp.assign(768, 0);
+    for (int i = 0; i < 768; ++i) {
+        fake.screenRamp[i] = static_cast<WORD>((i % 256) * 257);
+    }
+    fake.rampFails = false;
+    fake.queryResult = 0;
+    fake.queryWords.clear();
+    fake.runtimeSetsScreenRamp = false;
+    fake.gammaWords.clear();
 
     savedPlatform = windowPlatform;
     windowPlatform = kFakePlatform;

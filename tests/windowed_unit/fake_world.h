@@ -56,10 +56,15 @@ struct FakeWorld {
     std::map<std::uintptr_t, FakeDibMemory> dibMemory;
     std::map<std::uintptr_t, FakeDcState> dcState;  // every DC GetDC handed out
 
-    // What the latest CreateDIBSection and CreatePalette were handed.
+    // What the latest CreateDIBSection was handed.
     SurfaceBitmapInfo lastBitmapInfo;
-    std::vector<WORD> lastPaletteHeader;  // version, entry count
-    std::vector<PALETTEENTRY> lastPaletteEntries;
+
+    // The display the window's DC reports.
+    int bitsPerPixel;
+    bool paletteDevice;
+    // The screen's gamma ramp; GetDeviceGammaRamp fails when rampFails.
+    std::vector<WORD> screenRamp;
+    bool rampFails;
 
     // Scripted runtime answers.
     std::uint32_t openResult;
@@ -68,6 +73,13 @@ struct FakeWorld {
     std::uint32_t controlResult;
     // Reads that reached outside the board's screen or outside live pixel memory.
     int readViolations;
+    // grSstQueryHardware's answer and the array it fills in.
+    std::uint32_t queryResult;
+    std::vector<std::uint32_t> queryWords;
+    // A runtime that sets the screen's ramp at the open and at every gamma value.
+    bool runtimeSetsScreenRamp;
+    // Each grGammaCorrectionValue word as the runtime received it.
+    std::vector<std::uint32_t> gammaWords;
 };
 
 extern FakeWorld fake;
@@ -80,6 +92,10 @@ constexpr std::uintptr_t kOwnDC = 0xD0;
 // The back buffer's content at (x, y): every row differs from every other
 // row and every column from every other column.
 std::uint16_t boardPixel(int x, int y);
+
+// The result array of a hardware query that found one board of this type
+// and fbiRev.
+std::vector<std::uint32_t> oneBoardQuery(std::uint32_t type, std::uint32_t fbiRevision);
 
 // Resets the world, then points windowPlatform and the driver table at the fakes.
 void installFakes();

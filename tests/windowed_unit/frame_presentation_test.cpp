@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "picture_placement.h"
+#include "window_gamma.h"
 #include "windowed_fixture.h"
 
 namespace {
@@ -23,6 +24,9 @@ void expectOneFrameShownAtItsOwnSize(int reads, LONG width, LONG height)
     ASSERT_EQ(countCalls("BitBlt"), 1);
     if (reads > 0) {
         EXPECT_LT(std::find(names.begin(), names.end(), "grLfbReadRegion"), std::find(names.begin(), names.end(), "GetDC"));
+        // GDI is done with the bitmap before the runtime writes into it.
+        EXPECT_LT(std::find(names.begin(), names.end(), "GdiFlush"),
+                  std::find(names.begin(), names.end(), "grLfbReadRegion"));
     }
     const FakeCall blit = callsNamed("BitBlt")[0];
     EXPECT_EQ(blit.arguments, (Words{callsNamed("GetDC")[0].arguments[1], 0, 0, word(width), word(height),
@@ -119,8 +123,14 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
 
 TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
 {
-    fake.dibFails = true;
     ASSERT_EQ(openWindowed(320, 200), 1u);
+    // The bitmap is remade for a gamma picture and that fails.
+    fake.dibFails = true;
+    fake.bitsPerPixel = 32;
+    windowState.surface->preparePicture(nullptr);
+    windowState.surface->present(320, 200);
+    windowState.surface->preparePicture(&windowGamma.tables);
+    ASSERT_EQ(windowState.surface->pixels(), nullptr);
     fake.calls.clear();
 
     grBufferSwap(1);
@@ -243,7 +253,7 @@ TEST_F(FramePresentationTest, ResizedWindowShowsTheFrameScaledToFitWithBlackBand
                   static_cast<long>(coverage.times.size()))
             << "pixels painted other than once";
         EXPECT_EQ(fake.calls.back().name, "ReleaseDC");
-        EXPECT_EQ(fake.liveObjects.size(), 3u);
+        EXPECT_EQ(fake.liveObjects.size(), 2u);
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(ResourceBalanceTest, TenThousandSwapsTakeNothingAndGiveBackEveryDC)
     EXPECT_EQ(countCalls("ReleaseDC"), shown);
     EXPECT_EQ(countCalls("grLfbReadRegion"), shown);
     EXPECT_EQ(fake.creations - creationsAfterOpen, shown);
-    EXPECT_EQ(fake.liveObjects.size(), 3u);  // the surface's own
+    EXPECT_EQ(fake.liveObjects.size(), 2u);  // the surface's own memory DC and bitmap
     grSstWinClose();
     expectBalanced();
 }
@@ -154,7 +154,8 @@ protected:
     {
         EXPECT_EQ(GetObjectType(objects.memoryDC), static_cast<DWORD>(OBJ_MEMDC));
         EXPECT_EQ(GetObjectType(objects.bitmap), static_cast<DWORD>(OBJ_BITMAP));
-        EXPECT_EQ(GetObjectType(objects.palette), static_cast<DWORD>(OBJ_PAL));
+        // The real display here has no palette, so none is made.
+        EXPECT_EQ(objects.palette, nullptr);
     }
 
     static void expectGone(const Objects& objects)

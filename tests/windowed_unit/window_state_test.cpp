@@ -90,6 +90,9 @@ TEST_F(WindowStateTest, NoWindowOrADeadOneOpensFullScreen)
         EXPECT_EQ(windowState.surface, nullptr);
         Names expected = {"grSstWinOpen", "grSstScreenWidth", "grSstScreenHeight"};
         if (sample.isWindowCalls == 1) {
+            // A window handle may turn out a window: the screen's ramp is
+            // read before the runtime's open could change it.
+            expected.insert(expected.begin(), {"GetDC", "GetDeviceGammaRamp", "ReleaseDC"});
             expected.push_back("IsWindow");
             EXPECT_EQ(callsNamed("IsWindow")[0].arguments[0], word(sample.handle));
         }
@@ -128,17 +131,22 @@ TEST_F(WindowStateTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
     }
 }
 
-TEST_F(WindowStateTest, WindowedOpenPassesArgumentsThenDeactivatesAndDrawsToTheBackBufferBeforeTheSurface)
+TEST_F(WindowStateTest, WindowedOpenPassesArgumentsThenMakesTheSurfaceBeforeDeactivatingAndDrawingToTheBackBuffer)
 {
     scriptWindow(RECT{100, 100, 746, 605}, RECT{0, 0, 640, 480});
 
     EXPECT_EQ(grSstWinOpen(word(kWindow), 7, 1, 2, 1, 2, 1), 1u);
 
     Names names = callNames();
-    ASSERT_GE(names.size(), 9u);
-    EXPECT_EQ(Names(names.begin(), names.begin() + 9),
-              (Names{"grSstWinOpen", "grSstScreenWidth", "grSstScreenHeight", "IsWindow", "GetWindowRect",
-                     "GetClientRect", "grSstControl", "grRenderBuffer", "CreateCompatibleDC"}));
+    Names order;
+    for (const std::string& name : names) {
+        if (name.rfind("gr", 0) == 0 || name == "IsWindow" || name == "GetWindowRect" || name == "GetClientRect" ||
+            name == "CreateDIBSection") {
+            order.push_back(name);
+        }
+    }
+    EXPECT_EQ(order, (Names{"grSstWinOpen", "grSstScreenWidth", "grSstScreenHeight", "IsWindow", "GetWindowRect",
+                            "GetClientRect", "CreateDIBSection", "grSstControl", "grRenderBuffer"}));
     EXPECT_EQ(callsNamed("grSstWinOpen")[0].arguments, (Words{word(kWindow), 7, 1, 2, 1, 2, 1}));
     EXPECT_EQ(callsNamed("GetClientRect")[0].arguments[0], word(kWindow));
     EXPECT_EQ(callsNamed("grSstControl")[0].arguments, (Words{2}));
@@ -160,7 +168,8 @@ TEST_F(WindowStateTest, FailedOpenChangesNothing)
 {
     fake.openResult = 0;
     EXPECT_EQ(openWindowed(320, 200), 0u);
-    EXPECT_EQ(callNames(), (Names{"grSstWinOpen"}));
+    // Only the screen's ramp was read, before the runtime's open.
+    EXPECT_EQ(callNames(), (Names{"GetDC", "GetDeviceGammaRamp", "ReleaseDC", "grSstWinOpen"}));
     EXPECT_TRUE(windowState.windowed);
     EXPECT_EQ(windowState.frameWidth, 0);
     EXPECT_EQ(windowState.surface, nullptr);
@@ -231,7 +240,7 @@ TEST_F(WindowStateTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce
 
     EXPECT_EQ(countCalls("grSstWinClose"), 2);
     EXPECT_EQ(countCalls("DeleteDC"), 1);
-    EXPECT_EQ(countCalls("DeleteObject"), 2);
+    EXPECT_EQ(countCalls("DeleteObject"), 1);  // the bitmap; a display without a palette gets none
     EXPECT_EQ(windowState.surface, nullptr);
     EXPECT_TRUE(windowState.windowed);
     EXPECT_EQ(windowState.frameWidth, 320);
@@ -294,8 +303,8 @@ TEST_F(WindowStateTest, SecondWindowedOpenGivesBackTheSurfaceStillHeldFirst)
     EXPECT_LT(deleted - names.begin(), made - names.begin());
     EXPECT_EQ(callsNamed("DeleteDC")[0].arguments[0], oldMemoryDC);
     EXPECT_EQ(windowState.surface->rectangle().right, 512);
-    // Only the new surface's memory DC, bitmap and palette are still out.
-    EXPECT_EQ(fake.liveObjects.size(), 3u);
+    // Only the new surface's memory DC and bitmap are still out.
+    EXPECT_EQ(fake.liveObjects.size(), 2u);
     EXPECT_EQ(fake.strayDeletions, 0);
 }
 
@@ -360,7 +369,10 @@ __attribute__((noinline)) void scribbleStack(int shift)
     asm volatile("" : : "r"(junk) : "memory");
 }
 
-TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyWindowedFrame)
+// The surface for the empty frame cannot be made, so the board's own
+// output stays on: the rectangles are not taken from the stack's garbage,
+// which would have made the window cover the board's screen.
+TEST_F(WindowStateTest, VanishedWindowLeavesTheBoardsOutputOn)
 {
     for (int shift = 0; shift < 4; ++shift) {
         SCOPED_TRACE(testing::Message() << "stack filled at alignment " << shift);
@@ -372,11 +384,10 @@ TEST_F(WindowStateTest, VanishedWindowGivesAnEmptyWindowedFrame)
         scribbleStack(shift);
         EXPECT_EQ(open(kWindow), 1u);
 
-        EXPECT_TRUE(windowState.windowed);
-        EXPECT_EQ(windowState.frameWidth, 0);
-        EXPECT_EQ(windowState.frameHeight, 0);
-        ASSERT_NE(windowState.surface, nullptr);
-        EXPECT_EQ(windowState.surface->pixels(), nullptr);
+        EXPECT_EQ(countCalls("CreateDIBSection"), 1);
+        EXPECT_FALSE(windowState.windowed);
+        EXPECT_EQ(windowState.surface, nullptr);
+        EXPECT_EQ(countCalls("grSstControl"), 0);
 
         // Nothing is read from the board, and a window that is gone gets no blit.
         fake.calls.clear();
@@ -399,7 +410,7 @@ TEST_F(WindowStateTest, VanishedWindowUnderThe384RowRuleReadsNothing)
     EXPECT_EQ(open(kWindow, 1), 1u);
     grBufferSwap(1);
 
-    EXPECT_EQ(windowState.frameHeight, 0);
+    EXPECT_FALSE(windowState.windowed);
     EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
     EXPECT_EQ(fake.readViolations, 0);
 }

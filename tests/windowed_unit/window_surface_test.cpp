@@ -54,7 +54,8 @@ TEST_F(WindowSurfaceTest, BitmapDescriptionStrideAndBlitFollowTheRectangle)
         EXPECT_EQ(header.biPlanes, 1);
         EXPECT_EQ(header.biBitCount, 16);
         EXPECT_EQ(header.biCompression, 3u);
-        EXPECT_EQ(header.biSizeImage, 0u);
+        // BI_BITFIELDS wants the image size given.
+        EXPECT_EQ(header.biSizeImage, static_cast<DWORD>(sample.rowStride * -sample.headerHeight));
         EXPECT_EQ(header.biClrUsed, 0u);
         EXPECT_EQ(header.biClrImportant, 0u);
         EXPECT_EQ(maskAt(fake.lastBitmapInfo, 0), 0xF800u);
@@ -116,50 +117,48 @@ TEST_F(WindowSurfaceTest, GivenRectangleNeverAsksForTheClientRectangle)
     surface.release();
 }
 
-TEST_F(WindowSurfaceTest, PaletteIsAGreyRampOf256)
+TEST_F(WindowSurfaceTest, OnlyAPaletteDisplayGetsAPaletteAndItIsTheHalftoneOne)
 {
-    RECT area{0, 0, 8, 8};
-    WindowSurface surface(kWindow, &area);
+    for (bool paletteDevice : {false, true}) {
+        SCOPED_TRACE(paletteDevice ? "palette display" : "display without a palette");
+        startAfresh();
+        fake.paletteDevice = paletteDevice;
+        fake.bitsPerPixel = paletteDevice ? 8 : 24;
+        RECT area{0, 0, 32, 16};
+        WindowSurface surface(kWindow, &area);
 
-    ASSERT_EQ(fake.lastPaletteHeader.size(), 2u);
-    EXPECT_EQ(fake.lastPaletteHeader[0], 0x300);
-    EXPECT_EQ(fake.lastPaletteHeader[1], 256);
-    ASSERT_EQ(fake.lastPaletteEntries.size(), 256u);
-    for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY& entry = fake.lastPaletteEntries[i];
-        EXPECT_TRUE(entry.peRed == i && entry.peGreen == i && entry.peBlue == i && entry.peFlags == 0)
-            << "entry " << i << ": " << int(entry.peRed) << "," << int(entry.peGreen) << "," << int(entry.peBlue)
-            << " flags " << int(entry.peFlags);
+        EXPECT_EQ(surface.display().bitsPerPixel, fake.bitsPerPixel);
+        EXPECT_EQ(surface.display().palette, paletteDevice);
+        EXPECT_EQ(countCalls("CreateHalftonePalette"), paletteDevice ? 1 : 0);
+        EXPECT_EQ(word(surface.palette()), paletteDevice ? handedOut("CreateHalftonePalette", 1) : 0u);
+        // Nothing is realised on the screen: that would remap the whole desktop.
+        EXPECT_EQ(countCalls("RealizePalette"), 0);
+        if (paletteDevice) {
+            // A second build gives the first palette back before making the next.
+            std::uintptr_t first = word(surface.palette());
+            fake.calls.clear();
+            surface.buildPalette();
+            EXPECT_EQ(handedOut("DeleteObject", 0), first);
+            EXPECT_EQ(word(surface.palette()), handedOut("CreateHalftonePalette", 1));
+        }
+        surface.release();
+        EXPECT_EQ(fake.strayDeletions, 0);
+        EXPECT_TRUE(fake.liveObjects.empty());
     }
-    EXPECT_EQ(word(surface.palette()), handedOut("CreatePalette", 1));
-    surface.release();
 }
 
-TEST_F(WindowSurfaceTest, ConstructionBuildsBitmapThenRealizesPaletteOnTheScreen)
+TEST_F(WindowSurfaceTest, ConstructionLooksAtTheWindowsDisplayAndGivesItsDCBack)
 {
     RECT area{0, 0, 32, 16};
     WindowSurface surface(kWindow, &area);
 
-    EXPECT_EQ(callNames(), (Names{"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "CreatePalette", "GetDC",
-                                  "SelectPalette", "RealizePalette", "UpdateColors", "ReleaseDC"}));
-    std::uintptr_t palette = handedOut("CreatePalette", 1);
-    std::uintptr_t screen = handedOut("GetDC", 1);
-    EXPECT_EQ(handedOut("GetDC", 0), 0u);
-    EXPECT_EQ(callsNamed("SelectPalette")[0].arguments, (std::vector<std::uintptr_t>{screen, palette, FALSE}));
-    EXPECT_EQ(handedOut("RealizePalette", 0), screen);
-    EXPECT_EQ(handedOut("UpdateColors", 0), screen);
-    EXPECT_EQ(callsNamed("ReleaseDC")[0].arguments, (std::vector<std::uintptr_t>{0, screen}));
-
-    // A second build gives the first palette back before making the next.
-    fake.calls.clear();
-    surface.buildPalette();
-    EXPECT_EQ(callNames(), (Names{"DeleteObject", "CreatePalette", "GetDC", "SelectPalette", "RealizePalette",
-                                  "UpdateColors", "ReleaseDC"}));
-    EXPECT_EQ(handedOut("DeleteObject", 0), palette);
-    EXPECT_EQ(word(surface.palette()), handedOut("CreatePalette", 1));
+    EXPECT_EQ(handedOut("GetDC", 0), word(kWindow));
+    std::uintptr_t target = handedOut("GetDC", 1);
+    EXPECT_EQ(callsNamed("ReleaseDC").at(0).arguments, (std::vector<std::uintptr_t>{word(kWindow), target}));
+    EXPECT_EQ(handedOut("GetDeviceCaps", 0), target);
+    EXPECT_EQ(fake.liveObjects.count(target), 0u);
+    EXPECT_EQ(surface.display().bitsPerPixel, 24);
     surface.release();
-    EXPECT_EQ(fake.strayDeletions, 0);
-    EXPECT_TRUE(fake.liveObjects.empty());
 }
 
 TEST_F(WindowSurfaceTest, PresentBlitsWithThePaletteSelectedAndHandsTheDCBackAsItWas)
@@ -180,6 +179,8 @@ TEST_F(WindowSurfaceTest, PresentBlitsWithThePaletteSelectedAndHandsTheDCBackAsI
         for (const Case& sample : cases) {
             SCOPED_TRACE(testing::Message() << sample.what << (ownDC ? ", own DC" : ", common DC"));
             startAfresh();
+            fake.paletteDevice = true;
+            fake.bitsPerPixel = 8;
             fake.ownDC = ownDC;
             fake.dcState[kOwnDC] = FakeDcState{kApplicationPalette, kApplicationMode};
             RECT area{0, 0, 637, 400};
@@ -211,8 +212,41 @@ TEST_F(WindowSurfaceTest, PresentBlitsWithThePaletteSelectedAndHandsTheDCBackAsI
     }
 }
 
+TEST_F(WindowSurfaceTest, WithoutAPaletteDisplayTheSwapDoesNoPaletteWork)
+{
+    for (int bits : {16, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        startAfresh();
+        fake.bitsPerPixel = bits;
+        RECT area{0, 0, 64, 48};
+        WindowSurface surface(kWindow, &area);
+        for (LONG clientWidth : {64, 128}) {
+            fake.calls.clear();
+            surface.present(clientWidth, 48);
+            EXPECT_EQ(countCalls("BitBlt") + countCalls("StretchBlt"), 1);
+            EXPECT_EQ(countCalls("SelectPalette") + countCalls("RealizePalette") + countCalls("CreateHalftonePalette"),
+                      0);
+        }
+        // The display turns to 256 colours mid-game: from then on the blit
+        // goes through the halftone palette.
+        fake.bitsPerPixel = 8;
+        fake.paletteDevice = true;
+        fake.calls.clear();
+        surface.present(64, 48);
+        ASSERT_EQ(countCalls("CreateHalftonePalette"), 1);
+        EXPECT_EQ(callsNamed("SelectPalette").at(0).arguments[1], word(surface.palette()));
+        fake.calls.clear();
+        surface.present(64, 48);
+        EXPECT_EQ(countCalls("CreateHalftonePalette"), 0);
+        EXPECT_EQ(countCalls("RealizePalette"), 1);
+        surface.release();
+        EXPECT_TRUE(fake.liveObjects.empty());
+    }
+}
+
 TEST_F(WindowSurfaceTest, ReleaseGivesBackPaletteThenBitmapThenMemoryDCOnce)
 {
+    fake.paletteDevice = true;
     RECT area{0, 0, 64, 48};
     WindowSurface surface(kWindow, &area);
     std::uintptr_t palette = word(surface.palette());

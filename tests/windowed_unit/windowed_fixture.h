@@ -7,6 +7,7 @@
 #include "fake_world.h"
 #include "frame_pacing.h"
 #include "frame_presentation.h"
+#include "window_gamma.h"
 #include "window_state.h"
 
 const HWND kWindow = reinterpret_cast<HWND>(0x5000);
@@ -23,6 +24,7 @@ protected:
     {
         installFakes();
         windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        windowGamma = WindowGamma{};
     }
 
     void TearDown() override

@@ -1,0 +1,499 @@
+// The gamma the window shows: the board told from the application's query,
+// the value in force, the player's overrides, the screen-ramp rule, and the
+// picture each desktop depth gets.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board_gamma_formula.h"
+#include "observed_entries.h"
+#include "windowed_fixture.h"
+
+namespace {
+
+using WindowGammaTest = WindowedTest;
+using Words = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kTypeVoodoo = 0;
+constexpr std::uint32_t kTypeSst96 = 1;
+constexpr std::uint32_t kTypeVoodoo2 = 3;
+
+HardwareQuery queryOf(const Words& words)
+{
+    HardwareQuery query{};
+    std::memcpy(query.words, words.data(), std::min(words.size(), std::size_t(kQueryWords)) * 4);
+    return query;
+}
+
+// The application's query, answered by the fake runtime with these words.
+void queryBoard(const Words& words, std::uint32_t result = 1)
+{
+    fake.queryResult = result;
+    fake.queryWords = words;
+    fake.queryWords.resize(kQueryWords);
+    std::uint32_t configuration[kQueryWords] = {};
+    EXPECT_EQ(grSstQueryHardware(configuration), result);
+}
+
+Words twoBoards(std::uint32_t firstType, std::uint32_t firstRevision, std::uint32_t secondType,
+                std::uint32_t secondRevision)
+{
+    Words words = oneBoardQuery(firstType, firstRevision);
+    words[0] = 2;
+    words[1 + kQueryWordsPerBoard] = secondType;
+    words[1 + kQueryWordsPerBoard + 2] = secondRevision;
+    return words;
+}
+
+TEST(BoardKind, ToldFromTheQueryResultAndTheSelectedBoard)
+{
+    struct Case {
+        const char* what;
+        Words words;
+        std::uint32_t board;
+        BoardKind kind;
+    };
+    const Case cases[] = {
+        {"Voodoo Graphics, fbiRev 1", oneBoardQuery(kTypeVoodoo, 1), 0, BoardKind::VoodooGraphics},
+        {"Voodoo Graphics, fbiRev 2", oneBoardQuery(kTypeVoodoo, 2), 0, BoardKind::VoodooGraphics},
+        {"Voodoo2 as type 0, one texel unit", oneBoardQuery(kTypeVoodoo, 0x84), 0, BoardKind::Voodoo2},
+        {"Voodoo2 as type 0, two texel units", oneBoardQuery(kTypeVoodoo, 0x104), 0, BoardKind::Voodoo2},
+        {"Voodoo2 as its own type", oneBoardQuery(kTypeVoodoo2, 4), 0, BoardKind::Voodoo2},
+        {"Rush", oneBoardQuery(kTypeSst96, 1), 0, BoardKind::Rush},
+        {"type 0 of an unknown revision", oneBoardQuery(kTypeVoodoo, 3), 0, BoardKind::None},
+        {"unknown type", oneBoardQuery(2, 1), 0, BoardKind::None},
+        {"no board", Words(kQueryWords, 0), 0, BoardKind::None},
+        {"a board the result does not describe", oneBoardQuery(kTypeVoodoo, 1), 1, BoardKind::None},
+        {"the second of two", twoBoards(kTypeVoodoo, 1, kTypeSst96, 1), 1, BoardKind::Rush},
+        {"a fifth board", [] { Words w = oneBoardQuery(kTypeVoodoo, 1); w[0] = 5; return w; }(), 4,
+         BoardKind::None},
+    };
+    for (const Case& sample : cases) {
+        EXPECT_EQ(boardKindOf(queryOf(sample.words), sample.board), sample.kind) << sample.what;
+    }
+}
+
+TEST_F(WindowGammaTest, OnlyAKnownBoardWithAGammaTableGivesTheWindowAGamma)
+{
+    struct Case {
+        const char* what;
+        void (*arrange)();
+        bool gamma;
+    };
+    const Case cases[] = {
+        {"no query", [] {}, false},
+        {"Voodoo Graphics", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 2)); }, true},
+        {"Voodoo2", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 0x104)); }, true},
+        {"Rush", [] { queryBoard(oneBoardQuery(kTypeSst96, 1)); }, false},
+        {"a failed query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 2), 0); }, false},
+        {"a null result array", [] {
+             fake.queryResult = 1;
+             fake.queryWords = oneBoardQuery(kTypeVoodoo, 2);
+             EXPECT_EQ(grSstQueryHardware(nullptr), 1u);
+         }, false},
+        {"another board selected", [] {
+             queryBoard(twoBoards(kTypeVoodoo, 2, kTypeSst96, 1));
+             grSstSelect(1);
+         }, false},
+        {"selected, then queried", [] {
+             grSstSelect(1);
+             queryBoard(twoBoards(kTypeSst96, 1, kTypeVoodoo, 1));
+         }, true},
+        {"a failed query after a good one", [] {
+             queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+             queryBoard(oneBoardQuery(kTypeSst96, 1), 0);
+         }, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        sample.arrange();
+        ASSERT_EQ(openWindowed(64, 48), 1u);
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gamma);
+        // The runtime saw every query and selection as the application made it.
+        for (const FakeCall& call : callsNamed("grSstSelect")) {
+            EXPECT_EQ(call.arguments, (std::vector<std::uintptr_t>{1}));
+        }
+    }
+}
+
+// The gamma in force, as one channel's value bits; 1 for the raw picture.
+std::uint32_t gammaInForce()
+{
+    return windowGamma.applies ? windowGamma.tablesFor[kRed].valueBits : 1;
+}
+
+constexpr std::uint32_t kRaw = 1;
+constexpr std::uint32_t kSignallingNaN = 0x7F800001;
+
+Words givenGammas;
+
+// The application's call, noting the word it gave.
+void setGamma(std::uint32_t valueBits)
+{
+    givenGammas.push_back(valueBits);
+    grGammaCorrectionValue(valueBits);
+}
+
+TEST_F(WindowGammaTest, ValueInForceFollowsTheOpenAndTheValuesTheBoardDefines)
+{
+    struct Step {
+        const char* what;
+        void (*act)();
+        std::uint32_t inForce;
+    };
+    const Step voodooGraphics[] = {
+        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 1)); }, floatBitsOf(1.7F)},
+        {"set before the open", [] { setGamma(floatBitsOf(2.5F)); }, floatBitsOf(1.7F)},
+        {"the open: the default", [] { openWindowed(64, 48); }, floatBitsOf(1.7F)},
+        {"2.2", [] { setGamma(floatBitsOf(2.2F)); }, floatBitsOf(2.2F)},
+        {"-1", [] { setGamma(floatBitsOf(-1.0F)); }, floatBitsOf(2.2F)},
+        {"-0", [] { setGamma(0x80000000); }, floatBitsOf(2.2F)},
+        {"-inf", [] { setGamma(0xFF800000); }, floatBitsOf(2.2F)},
+        {"a quiet NaN", [] { setGamma(0x7FC00000); }, floatBitsOf(2.2F)},
+        {"a signalling NaN", [] { setGamma(kSignallingNaN); }, floatBitsOf(2.2F)},
+        {"+0", [] { setGamma(0); }, 0},
+        {"+inf", [] { setGamma(0x7F800000); }, 0x7F800000},
+        {"1e30", [] { setGamma(floatBitsOf(1e30F)); }, floatBitsOf(1e30F)},
+        {"the smallest positive value", [] { setGamma(1); }, 1},
+        {"0.8", [] { setGamma(floatBitsOf(0.8F)); }, floatBitsOf(0.8F)},
+        {"reopened: the default again", [] { openWindowed(80, 60); }, floatBitsOf(1.7F)},
+        {"full screen", [] { open(nullptr); }, floatBitsOf(1.7F)},
+        {"set in full screen", [] { setGamma(floatBitsOf(3.0F)); }, floatBitsOf(1.7F)},
+        {"windowed again", [] { openWindowed(64, 48); }, floatBitsOf(1.7F)},
+        {"closed", [] { grSstWinClose(); }, floatBitsOf(1.7F)},
+        {"set after the close", [] { setGamma(floatBitsOf(3.0F)); }, floatBitsOf(1.7F)},
+    };
+    const Step voodoo2[] = {
+        {"the query", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 0x84)); }, floatBitsOf(1.3F)},
+        {"the open", [] { openWindowed(64, 48); }, floatBitsOf(1.3F)},
+        {"1.0", [] { setGamma(floatBitsOf(1.0F)); }, floatBitsOf(1.0F)},
+        {"reopened", [] { openWindowed(64, 48); }, floatBitsOf(1.3F)},
+    };
+    const Step rush[] = {
+        {"the query", [] { queryBoard(oneBoardQuery(kTypeSst96, 1)); }, kRaw},
+        {"the open", [] { openWindowed(64, 48); }, kRaw},
+        {"2.2 changes nothing", [] { setGamma(floatBitsOf(2.2F)); }, kRaw},
+    };
+    struct Board {
+        const char* what;
+        const Step* steps;
+        std::size_t count;
+    };
+    const Board boards[] = {{"Voodoo Graphics", voodooGraphics, std::size(voodooGraphics)},
+                            {"Voodoo2", voodoo2, std::size(voodoo2)},
+                            {"Rush", rush, std::size(rush)}};
+    bool signallingNaNReachedTheRuntime = false;
+    for (const Board& board : boards) {
+        SCOPED_TRACE(board.what);
+        startAfresh();
+        givenGammas.clear();
+        for (std::size_t i = 0; i < board.count; ++i) {
+            const Step& step = board.steps[i];
+            SCOPED_TRACE(step.what);
+            step.act();
+            EXPECT_EQ(gammaInForce(), step.inForce);
+        }
+        // Every value reached the runtime as the application gave it, bit for bit.
+        EXPECT_EQ(fake.gammaWords, givenGammas);
+        signallingNaNReachedTheRuntime |=
+            std::find(fake.gammaWords.begin(), fake.gammaWords.end(), kSignallingNaN) != fake.gammaWords.end();
+    }
+    EXPECT_TRUE(signallingNaNReachedTheRuntime);
+}
+
+TEST(GammaOverrideText, DecimalNumbersOnly)
+{
+    struct Case {
+        const char* text;
+        bool present;
+        std::uint64_t numerator;
+        std::uint64_t denominator;
+    };
+    const Case cases[] = {
+        {"1.7", true, 17, 10},  {" +2.2", true, 22, 10}, {"2", true, 2, 1},    {"0.50", true, 50, 100},
+        {"1.7x", true, 17, 10}, {".5", true, 5, 10},     {"abc", false, 0, 1}, {"", false, 0, 1},
+        {"-1", false, 0, 1},    {".", false, 0, 1},
+    };
+    for (const Case& sample : cases) {
+        GammaOverride parsed = parseGammaOverride(sample.text);
+        EXPECT_EQ(parsed.present, sample.present) << '"' << sample.text << '"';
+        if (sample.present) {
+            EXPECT_EQ(parsed.numerator * sample.denominator, sample.numerator * parsed.denominator)
+                << '"' << sample.text << '"';
+        }
+    }
+}
+
+struct EnvironmentSetting {
+    const char* name;
+    const char* value;
+};
+
+TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
+{
+    struct Case {
+        const char* what;
+        std::vector<EnvironmentSetting> environment;
+        std::uint32_t type;
+        std::uint32_t revision;
+        // Red, green, blue: value x numerator / denominator.
+        ChannelGamma expected[kChannels];
+    };
+    const std::uint32_t app = floatBitsOf(2.0F);
+    const std::uint32_t one = floatBitsOf(1.0F);
+    const Case cases[] = {
+        {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+        {"SST_GAMMA replaces every value",
+         {{"SST_GAMMA", "1.5"}},
+         kTypeVoodoo,
+         1,
+         {{one, 15, 10}, {one, 15, 10}, {one, 15, 10}}},
+        {"per channel",
+         {{"SST_RGAMMA", "1.1"}, {"SST_BGAMMA", "3"}},
+         kTypeVoodoo,
+         2,
+         {{one, 11, 10}, {app, 1, 1}, {one, 3, 1}}},
+        {"SST_GAMMA wins over a channel's own",
+         {{"SST_GGAMMA", "1.1"}, {"SST_GAMMA", "2.4"}},
+         kTypeVoodoo,
+         1,
+         {{one, 24, 10}, {one, 24, 10}, {one, 24, 10}}},
+        {"Voodoo2 scales by the override over 1.3",
+         {{"SSTV2_GGAMMA", "2.6"}},
+         kTypeVoodoo,
+         0x104,
+         {{app, 1, 1}, {app, 260, 130}, {app, 1, 1}}},
+        {"each board its own names",
+         {{"SST_GAMMA", "1.5"}},
+         kTypeVoodoo2,
+         4,
+         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+        {"text that is no number", {{"SST_GAMMA", "bright"}}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+    };
+    const char* const allNames[] = {"SST_RGAMMA",   "SST_GGAMMA",   "SST_BGAMMA",   "SST_GAMMA",
+                                    "SSTV2_RGAMMA", "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        for (const EnvironmentSetting& setting : sample.environment) {
+            SetEnvironmentVariableA(setting.name, setting.value);
+        }
+        queryBoard(oneBoardQuery(sample.type, sample.revision));
+        ASSERT_EQ(openWindowed(64, 48), 1u);
+        grGammaCorrectionValue(app);
+        for (const char* name : allNames) {
+            SetEnvironmentVariableA(name, nullptr);
+        }
+        ASSERT_TRUE(windowGamma.applies);
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const ChannelGamma& got = windowGamma.tablesFor[channel];
+            const ChannelGamma& want = sample.expected[channel];
+            EXPECT_EQ(got.valueBits, want.valueBits) << "channel " << channel;
+            EXPECT_EQ(got.numerator * want.denominator, want.numerator * got.denominator) << "channel " << channel;
+        }
+        // Read once per process: a change now is not seen.
+        SetEnvironmentVariableA("SST_GAMMA", "0.5");
+        SetEnvironmentVariableA("SSTV2_GAMMA", "0.5");
+        grGammaCorrectionValue(app);
+        EXPECT_EQ(windowGamma.tablesFor[kGreen].numerator * sample.expected[kGreen].denominator,
+                  sample.expected[kGreen].numerator * windowGamma.tablesFor[kGreen].denominator);
+        SetEnvironmentVariableA("SST_GAMMA", nullptr);
+        SetEnvironmentVariableA("SSTV2_GAMMA", nullptr);
+    }
+}
+
+TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
+{
+    struct Case {
+        const char* what;
+        bool setsRampAtOpen;
+        bool setsRampAtValue;
+        bool rampFails;
+        bool gammaAfterOpen;
+        bool gammaAfterValue;
+    };
+    const Case cases[] = {
+        {"a runtime of the board's own", false, false, false, true, true},
+        {"the default on the screen's ramp", true, true, false, false, false},
+        {"only the value on the screen's ramp", false, true, false, true, false},
+        {"no ramp to read", true, true, true, true, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fake.rampFails = sample.rampFails;
+        queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+        fake.runtimeSetsScreenRamp = sample.setsRampAtOpen;
+        ASSERT_EQ(openWindowed(64, 48), 1u);
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAfterOpen);
+        fake.runtimeSetsScreenRamp = sample.setsRampAtValue;
+        fake.calls.clear();
+        grGammaCorrectionValue(floatBitsOf(2.2F));
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAfterValue);
+        // The ramp is read before and after the value reached the runtime.
+        std::vector<std::string> names = callNames();
+        auto value = std::find(names.begin(), names.end(), "grGammaCorrectionValue") - names.begin();
+        auto firstRamp = std::find(names.begin(), names.end(), "GetDeviceGammaRamp") - names.begin();
+        EXPECT_LT(firstRamp, value);
+        EXPECT_EQ(countCalls("GetDeviceGammaRamp"), sample.rampFails ? 1 : 2);
+        EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
+    }
+}
+
+TEST_F(WindowGammaTest, FullScreenValuesOnlyReachTheRuntime)
+{
+    queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+    open(nullptr);
+    fake.calls.clear();
+    grGammaCorrectionValue(floatBitsOf(2.2F));
+    EXPECT_EQ(callNames(), (std::vector<std::string>{"grGammaCorrectionValue"}));
+}
+
+TEST_F(WindowGammaTest, SurfaceThatCannotBeMadeLeavesTheBoardsOutputOn)
+{
+    for (bool gamma : {false, true}) {
+        SCOPED_TRACE(gamma ? "gamma picture" : "raw picture");
+        startAfresh();
+        if (gamma) {
+            queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+        }
+        fake.dibFails = true;
+
+        EXPECT_EQ(openWindowed(320, 200), 1u);
+
+        EXPECT_FALSE(windowState.windowed);
+        EXPECT_EQ(windowState.surface, nullptr);
+        EXPECT_EQ(windowState.frameWidth, 640);
+        EXPECT_EQ(windowState.frameHeight, 480);
+        EXPECT_EQ(countCalls("grSstControl"), 0);
+        EXPECT_EQ(countCalls("grRenderBuffer"), 0);
+        EXPECT_TRUE(fake.liveObjects.empty());
+        fake.calls.clear();
+        grBufferSwap(1);
+        EXPECT_EQ(callNames(), (std::vector<std::string>{"grBufferSwap"}));
+    }
+}
+
+// What the window's bitmap holds at (x, y) as 0x00RRGGBB.
+std::uint32_t shownAt(const WindowSurface& surface, int x, int y)
+{
+    const auto* bytes = static_cast<const unsigned char*>(fake.dibMemory.at(word(surface.bitmap())).bytes.get());
+    int rowPixels = static_cast<int>(surface.bitmapInfo().header.biWidth);
+    if (surface.truecolour()) {
+        return reinterpret_cast<const std::uint32_t*>(bytes)[y * rowPixels + x];
+    }
+    std::uint16_t pixel = reinterpret_cast<const std::uint16_t*>(bytes)[y * rowPixels + x];
+    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
+}
+
+std::uint32_t widened(std::uint16_t pixel)
+{
+    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
+}
+
+// Each channel widened to 8 bits by repeating its top bits.
+std::uint32_t replicated(std::uint16_t pixel)
+{
+    std::uint32_t r = pixel >> 11;
+    std::uint32_t g = (pixel >> 5) & 0x3F;
+    std::uint32_t b = pixel & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
+{
+    struct Case {
+        const char* what;
+        int bitsPerPixel;
+        bool paletteDevice;
+        bool board;
+        WORD bitmapBits;
+    };
+    const Case cases[] = {
+        {"24 bits", 24, false, true, 32},   {"32 bits", 32, false, true, 32},
+        {"16 bits", 16, false, true, 16},   {"8 bits, a palette", 8, true, true, 32},
+        {"no board: raw", 24, false, false, 16}, {"no board at 8 bits: raw", 8, true, false, 16},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fake.bitsPerPixel = sample.bitsPerPixel;
+        fake.paletteDevice = sample.paletteDevice;
+        fake.screenWidth = 512;
+        fake.screenHeight = 384;
+        if (sample.board) {
+            queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+        }
+        // The 384-row rule leaves bitmap rows with no board row behind them;
+        // an odd width leaves a last pixel without a pair.
+        ASSERT_EQ(openWindowed(131, 400, 1), 1u);
+        grGammaCorrectionValue(floatBitsOf(2.2F));
+        const WindowSurface& surface = *windowState.surface;
+        int creations = fake.creations;
+        fake.calls.clear();
+
+        grBufferSwap(1);
+
+        EXPECT_EQ(fake.creations - creations, 1) << "only the window DC";
+        EXPECT_EQ(fake.lastBitmapInfo.header.biBitCount, sample.bitmapBits);
+        EXPECT_EQ(countCalls("SelectPalette") > 0, sample.paletteDevice);
+        const GammaTables* tables = windowGammaTables();
+        int wrong = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 131; ++x) {
+                int boardRow = y - 16;
+                std::uint16_t pixel = boardRow >= 0 ? boardPixel(x, boardRow) : 0;
+                std::uint32_t expected = boardRow < 0 ? 0
+                                         : tables == nullptr ? widened(pixel)
+                                         : sample.bitmapBits == 32
+                                             ? tables->redGreen32[pixel >> 5] | tables->blue32[pixel & 31]
+                                             : widened(static_cast<std::uint16_t>(tables->redGreen565[pixel >> 5] |
+                                                                                  tables->blue565[pixel & 31]));
+                if (shownAt(surface, x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << shownAt(surface, x, y)
+                                  << ", the board shows 0x" << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(fake.readViolations, 0);
+    }
+}
+
+TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocatingPerFrame)
+{
+    queryBoard(oneBoardQuery(kTypeVoodoo, 1));
+    ASSERT_EQ(openWindowed(64, 48), 1u);
+    EXPECT_TRUE(windowState.surface->truecolour()) << "made for the gamma picture at the open";
+    grBufferSwap(1);
+    std::uint32_t before = shownAt(*windowState.surface, 10, 10);
+
+    grGammaCorrectionValue(floatBitsOf(1.0F));
+    grBufferSwap(1);
+    EXPECT_EQ(shownAt(*windowState.surface, 10, 10), replicated(boardPixel(10, 10)))
+        << "gamma 1 shows the frame itself, widened as the board widens it";
+    EXPECT_NE(shownAt(*windowState.surface, 10, 10), before);
+
+    // The player switches the desktop to 16 bits: seen at that frame's blit,
+    // the next frame gets a 16-bit bitmap, once.
+    fake.bitsPerPixel = 16;
+    int creations = fake.creations;
+    grBufferSwap(1);
+    EXPECT_TRUE(windowState.surface->truecolour());
+    grBufferSwap(1);
+    EXPECT_FALSE(windowState.surface->truecolour());
+    EXPECT_EQ(fake.creations - creations, 2 + 2) << "two window DCs, one memory DC and one bitmap";
+    creations = fake.creations;
+    for (int swap = 0; swap < 100; ++swap) {
+        grBufferSwap(1);
+    }
+    EXPECT_EQ(fake.creations - creations, 100) << "only the window DCs";
+    grSstWinClose();
+    EXPECT_TRUE(fake.liveObjects.empty());
+    EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "gamma_tables.h"
+
+namespace {
+
+// 5 or 6 bits widened to 8 by repeating the top bits, as the runtime's
+// table is indexed.
+std::uint32_t widened5(std::uint32_t value)
+{
+    return value << 3 | value >> 2;
+}
+
+std::uint32_t widened6(std::uint32_t value)
+{
+    return value << 2 | value >> 4;
+}
+
+std::uint32_t nearest(std::uint32_t level, std::uint32_t top)
+{
+    return (level * top + 127) / 255;
+}
+
+}  // namespace
+
+std::uint32_t interpolatedLevel(const GammaCurve& curve, std::uint32_t input)
+{
+    std::uint32_t index = input >> 3;
+    std::uint32_t weight = input & 7;
+    return (curve.entry[index] * (8 - weight) + curve.entry[index + 1] * weight + 4) >> 3;
+}
+
+void buildGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables)
+{
+    for (std::uint32_t index = 0; index < kRedGreenEntries; ++index) {
+        std::uint32_t red = interpolatedLevel(curves[kRed], widened5(index >> 6));
+        std::uint32_t green = interpolatedLevel(curves[kGreen], widened6(index & 0x3F));
+        tables->redGreen32[index] = red << 16 | green << 8;
+        tables->redGreen565[index] = nearest(red, 31) << 11 | nearest(green, 63) << 5;
+    }
+    for (std::uint32_t index = 0; index < kBlueEntries; ++index) {
+        std::uint32_t blue = interpolatedLevel(curves[kBlue], widened5(index));
+        tables->blue32[index] = blue;
+        tables->blue565[index] = nearest(blue, 31);
+    }
+}
+
+// Both conversions take two pixels to a 32-bit load: 16-bit loads cost a
+// Pentium a prefix each, and splitting a word is cheaper than zero-extending.
+void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
+                    const GammaTables& tables)
+{
+    std::int32_t pairs = count >> 1;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        std::uint32_t two;
+        __builtin_memcpy(&two, source + 2 * i, sizeof two);
+        std::uint32_t first = two & 0xFFFF;
+        std::uint32_t second = two >> 16;
+        destination[2 * i] = tables.redGreen32[first >> 5] | tables.blue32[first & 0x1F];
+        destination[2 * i + 1] = tables.redGreen32[second >> 5] | tables.blue32[second & 0x1F];
+    }
+    if ((count & 1) != 0) {
+        std::uint32_t last = source[count - 1];
+        destination[count - 1] = tables.redGreen32[last >> 5] | tables.blue32[last & 0x1F];
+    }
+}
+
+void convertRowIn565(std::uint16_t* pixels, std::int32_t count, const GammaTables& tables)
+{
+    std::int32_t pairs = count >> 1;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        std::uint32_t two;
+        __builtin_memcpy(&two, pixels + 2 * i, sizeof two);
+        std::uint32_t first = two & 0xFFFF;
+        std::uint32_t second = two >> 16;
+        two = (tables.redGreen565[first >> 5] | tables.blue565[first & 0x1F]) |
+              (tables.redGreen565[second >> 5] | tables.blue565[second & 0x1F]) << 16;
+        __builtin_memcpy(pixels + 2 * i, &two, sizeof two);
+    }
+    if ((count & 1) != 0) {
+        std::uint32_t last = pixels[count - 1];
+        pixels[count - 1] = static_cast<std::uint16_t>(tables.redGreen565[last >> 5] | tables.blue565[last & 0x1F]);
+    }
+}

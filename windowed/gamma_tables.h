@@ -1,0 +1,34 @@
+#pragma once
+// The board's gamma applied to 5:6:5 pixels by table lookup alone: per
+// channel through its 33-entry table, interpolated as the video output
+// does, composed so that one pixel costs two lookups.
+
+#include <cstdint>
+
+#include "gamma_curve.h"
+
+constexpr int kRedGreenEntries = 2048;  // the pixel's top 11 bits
+constexpr int kBlueEntries = 32;        // its low 5
+
+struct GammaTables {
+    std::uint32_t redGreen32[kRedGreenEntries];  // 0x00RRGG00
+    std::uint32_t blue32[kBlueEntries];          // 0x000000BB
+    // The nearest 5:6:5 red and green, and blue; words, so the conversion
+    // needs no 16-bit operation, which costs a Pentium a prefix each.
+    std::uint32_t redGreen565[kRedGreenEntries];
+    std::uint32_t blue565[kBlueEntries];
+};
+
+enum Channel { kRed, kGreen, kBlue, kChannels };
+
+// The output's level for an 8-bit input: linear between the neighbouring
+// entries, as the chip interpolates.
+std::uint32_t interpolatedLevel(const GammaCurve& curve, std::uint32_t input);
+
+void buildGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables);
+
+// One row of pixels, into 0x00RRGGBB.
+void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
+                    const GammaTables& tables);
+// One row of pixels, each replaced by the nearest 5:6:5 of its board colour.
+void convertRowIn565(std::uint16_t* pixels, std::int32_t count, const GammaTables& tables);
