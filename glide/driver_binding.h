@@ -18,13 +18,6 @@ struct DriverBinding {
 
 extern "C" DriverBinding driverBinding;
 
-// Typed read of one slot, for the entries this module calls itself.
-template <typename Function>
-inline Function driverEntry(int index)
-{
-    return reinterpret_cast<Function>(driverBinding.table[index]);
-}
-
 constexpr UINT kPathBufferSize = 512;
 
 // The last candidate file that was there but failed to load, for the box.

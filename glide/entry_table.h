@@ -57,3 +57,10 @@ enum : int {
 #undef GLIDE_ENTRY
 };
 }
+
+// The argument bytes of each row, for checks at compile time.
+constexpr int kArgumentBytes[kEntryCount] = {
+#define GLIDE_ENTRY(position, name, bytes, kind, handling) bytes,
+#include "entry_list.inc"
+#undef GLIDE_ENTRY
+};

@@ -2,19 +2,10 @@
 
 #include <algorithm>
 
-#include "driver_binding.h"
+#include "runtime_calls.h"
 #include "frame_pacing.h"
 #include "window_gamma.h"
 #include "window_platform.h"
-
-namespace {
-
-using SwapEntry = void(__stdcall*)(std::uint32_t);
-using ReadRegionEntry = std::uint32_t(__stdcall*)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
-                                                  std::uint32_t width, std::uint32_t height,
-                                                  std::uint32_t stride, void* destination);
-
-}  // namespace
 
 ReadRegion clampedReadRegion(const WindowState& state)
 {
@@ -35,7 +26,7 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
 {
     const WindowState& state = windowState;
     if (!state.windowed) {
-        driverEntry<SwapEntry>(EntryIndex::grBufferSwap)(swapInterval);
+        runtimeEntry<EntryIndex::grBufferSwap>()(swapInterval);
         return;
     }
     WindowSurface* surface = state.surface;
@@ -60,7 +51,7 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         windowPlatform.gdiFlush();
         std::int32_t stride = surface->rowStride();
         auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
-        driverEntry<ReadRegionEntry>(EntryIndex::grLfbReadRegion)(
+        runtimeEntry<EntryIndex::grLfbReadRegion>()(
             kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
             static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
         if (gamma != nullptr) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime_calls.h"
 #include "window_state.h"
 
 // The part of the frame that lies inside both the board's screen and the
@@ -18,4 +19,4 @@ struct ReadRegion {
 
 ReadRegion clampedReadRegion(const WindowState& state);
 
-extern "C" void __stdcall grBufferSwap(std::uint32_t swapInterval) asm("__grBufferSwap@4");
+extern "C" EntrySignature<EntryIndex::grBufferSwap> grBufferSwap asm("__grBufferSwap@4");

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "runtime_calls.h"
+
 extern "C" {
-// The value is a float's bits; it is handed on as that word, never loaded
-// as a float, which would quiet a signalling NaN.
-void __stdcall grGammaCorrectionValue(std::uint32_t valueBits) asm("__grGammaCorrectionValue@4");
-std::uint32_t __stdcall grSstQueryHardware(void* configuration) asm("__grSstQueryHardware@4");
-void __stdcall grSstSelect(std::uint32_t board) asm("__grSstSelect@4");
+EntrySignature<EntryIndex::grGammaCorrectionValue> grGammaCorrectionValue asm("__grGammaCorrectionValue@4");
+EntrySignature<EntryIndex::grSstQueryHardware> grSstQueryHardware asm("__grSstQueryHardware@4");
+EntrySignature<EntryIndex::grSstSelect> grSstSelect asm("__grSstSelect@4");
 }

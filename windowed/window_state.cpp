@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "driver_binding.h"
+#include "runtime_calls.h"
 #include "frame_pacing.h"
 #include "window_gamma.h"
 #include "window_platform.h"
@@ -10,13 +10,6 @@
 WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0};
 
 namespace {
-
-using WinOpenEntry = std::uint32_t(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                               std::uint32_t, std::uint32_t, std::uint32_t);
-using WordEntry = std::uint32_t(__stdcall*)();
-using ControlEntry = std::uint32_t(__stdcall*)(std::uint32_t);
-using OneWordEntry = void(__stdcall*)(std::uint32_t);
-using NoArgumentEntry = void(__stdcall*)();
 
 // A window whose outer rectangle is exactly the board's screen at the
 // desktop origin is a full-screen window.
@@ -59,15 +52,15 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     // The runtime loads its default gamma here; one that does it on the
     // screen's own ramp needs none from us. No window, no picture to care for.
     ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
-    std::uint32_t opened = driverEntry<WinOpenEntry>(EntryIndex::grSstWinOpen)(
+    std::uint32_t opened = runtimeEntry<EntryIndex::grSstWinOpen>()(
         window, resolution, refresh, colourFormat, originLocation, colourBuffers, auxiliaryBuffers);
     if (opened == 0) {
         return 0;
     }
 
     WindowState& state = windowState;
-    state.frameWidth = static_cast<std::int32_t>(driverEntry<WordEntry>(EntryIndex::grSstScreenWidth)());
-    state.frameHeight = static_cast<std::int32_t>(driverEntry<WordEntry>(EntryIndex::grSstScreenHeight)());
+    state.frameWidth = static_cast<std::int32_t>(runtimeEntry<EntryIndex::grSstScreenWidth>()());
+    state.frameHeight = static_cast<std::int32_t>(runtimeEntry<EntryIndex::grSstScreenHeight>()());
     state.screenWidth = state.frameWidth;
     state.screenHeight = state.frameHeight;
     state.windowed = false;
@@ -104,14 +97,14 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         state.windowed = false;
         return 1;
     }
-    driverEntry<ControlEntry>(EntryIndex::grSstControl)(kControlDeactivate);
+    runtimeEntry<EntryIndex::grSstControl>()(kControlDeactivate);
     // A lower-left origin on a 384-row screen puts the picture in the last rows.
     if (originLocation == kOriginLowerLeft && state.frameHeight == kLowerLeftScreenHeight) {
         state.readOffsetY = kLowerLeftScreenHeight - client.bottom;
     }
     state.frameWidth = client.right;
     state.frameHeight = client.bottom;
-    driverEntry<OneWordEntry>(EntryIndex::grRenderBuffer)(kBackBuffer);
+    runtimeEntry<EntryIndex::grRenderBuffer>()(kBackBuffer);
     startFramePace(refresh);
     return 1;
 }
@@ -123,12 +116,12 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
     if (windowState.windowed) {
         return 1;
     }
-    return driverEntry<ControlEntry>(EntryIndex::grSstControl)(code);
+    return runtimeEntry<EntryIndex::grSstControl>()(code);
 }
 
 void __stdcall grSstWinClose()
 {
-    driverEntry<NoArgumentEntry>(EntryIndex::grSstWinClose)();
+    runtimeEntry<EntryIndex::grSstWinClose>()();
     if (windowState.windowed) {
         destroySurface();
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "runtime_calls.h"
 #include "window_surface.h"
 
 struct WindowState {
@@ -28,12 +29,9 @@ constexpr std::uint32_t kOriginLowerLeft = 1;
 constexpr std::int32_t kLowerLeftScreenHeight = 384;
 
 extern "C" {
-std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
-                                     std::uint32_t colourFormat, std::uint32_t originLocation,
-                                     std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
-    asm("__grSstWinOpen@28");
-std::uint32_t __stdcall grSstControl(std::uint32_t code) asm("__grSstControl@4");
-void __stdcall grSstWinClose() asm("__grSstWinClose@0");
+EntrySignature<EntryIndex::grSstWinOpen> grSstWinOpen asm("__grSstWinOpen@28");
+EntrySignature<EntryIndex::grSstControl> grSstControl asm("__grSstControl@4");
+EntrySignature<EntryIndex::grSstWinClose> grSstWinClose asm("__grSstWinClose@0");
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height);
