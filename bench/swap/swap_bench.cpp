@@ -113,6 +113,23 @@ bool paletteDisplay(HDC target)
     return (GetDeviceCaps(target, RASTERCAPS) & RC_PALETTE) != 0;
 }
 
+// What the surface's present() asks of GDI for a 1:1 frame, without our DLL
+// around it: the window's DC, the palette where the display has one, the blit.
+void presentByHand(HWND window, int width, int height, HDC source, HPALETTE halftone)
+{
+    HDC target = GetDC(window);
+    HPALETTE previous = nullptr;
+    if (paletteDisplay(target)) {
+        previous = SelectPalette(target, halftone, FALSE);
+        RealizePalette(target);
+    }
+    BitBlt(target, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    if (previous != nullptr) {
+        SelectPalette(target, previous, FALSE);
+    }
+    ReleaseDC(window, target);
+}
+
 void fillBackBuffer(const StandinControls& controls)
 {
     std::uint16_t* back = controls.buffer(1);
@@ -152,20 +169,7 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     };
     auto blit = [&] { BitBlt(windowDC, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY); };
     HPALETTE halftone = CreateHalftonePalette(windowDC);
-    // What the surface's present() asks of GDI, without our DLL around it.
-    auto presentByHand = [&] {
-        HDC target = GetDC(window);
-        HPALETTE previous = nullptr;
-        if (paletteDisplay(target)) {
-            previous = SelectPalette(target, halftone, FALSE);
-            RealizePalette(target);
-        }
-        BitBlt(target, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY);
-        if (previous != nullptr) {
-            SelectPalette(target, previous, FALSE);
-        }
-        ReleaseDC(window, target);
-    };
+    auto present = [&] { presentByHand(window, size.width, size.height, blitSource.memoryDC, halftone); };
 
     timeBatch(size.callsPerRound / 4, swap);
     timeBatch(size.callsPerRound / 4, read);
@@ -179,13 +183,13 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     auto frameByHand = [&] {
         controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
                             blitSource.stride, blitSource.pixels);
-        presentByHand();
+        present();
     };
     for (int round = 0; round < kRounds; ++round) {
         swaps.push_back(timeBatch(size.callsPerRound, swap));
         reads.push_back(timeBatch(size.callsPerRound, read));
         blits.push_back(timeBatch(size.callsPerRound, blit));
-        presents.push_back(timeBatch(size.callsPerRound, presentByHand));
+        presents.push_back(timeBatch(size.callsPerRound, present));
         framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
         pumpMessages();
     }
@@ -259,17 +263,7 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     // A 1:1 frame of the client's size without our DLL: read, DC, palette, blit.
     auto frameByHand = [&] {
         controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels);
-        HDC target = GetDC(window);
-        HPALETTE previous = nullptr;
-        if (paletteDisplay(target)) {
-            previous = SelectPalette(target, halftone, FALSE);
-            RealizePalette(target);
-        }
-        BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
-        if (previous != nullptr) {
-            SelectPalette(target, previous, FALSE);
-        }
-        ReleaseDC(window, target);
+        presentByHand(window, size.clientWidth, size.clientHeight, clientSized.memoryDC, halftone);
     };
 
     timeBatch(size.callsPerRound / 4, swap);
