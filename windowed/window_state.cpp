@@ -18,6 +18,15 @@ bool coversBoardScreen(const RECT& outer, std::int32_t width, std::int32_t heigh
     return outer.left == 0 && outer.top == 0 && outer.right == width && outer.bottom == height;
 }
 
+// Nothing of an earlier windowed open can be shown again: its surface and
+// the 1 ms timer it held are given back.
+void goFullScreen(WindowState& state)
+{
+    state.windowed = false;
+    destroySurface();
+    endFramePace();
+}
+
 }  // namespace
 
 // The surface lives on the process heap: the DLL links no C++ runtime, so
@@ -76,9 +85,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     }
     state.readOffsetY = 0;
     if (!state.windowed) {
-        // A surface from an earlier windowed open can never be shown again.
-        destroySurface();
-        endFramePace();
+        goFullScreen(state);
         return 1;
     }
 
@@ -93,8 +100,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     // the game is still seen.
     createSurface(handle, client.right, client.bottom);
     if (state.surface == nullptr || state.surface->pixels() == nullptr) {
-        destroySurface();
-        state.windowed = false;
+        goFullScreen(state);
         return 1;
     }
     runtimeEntry<EntryIndex::grSstControl>()(kControlDeactivate);

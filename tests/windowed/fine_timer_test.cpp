@@ -37,6 +37,9 @@ TEST_F(FineTimerTest, TakenAtAWindowedOpenAndGivenBackExactlyOnce)
          [] { openWindowed(320, 200); openWindowed(320, 200); grSstWinClose(); }, {2, 2, 2, 2, 0}},
         {"full-screen open after a windowed one", [] {},
          [] { openWindowed(320, 200); open(nullptr); }, {1, 1, 1, 1, 0}},
+        // The open stays full screen when the window's picture cannot be made.
+        {"windowed reopen whose picture cannot be made", [] {},
+         [] { openWindowed(320, 200); fake.dibFails = true; openWindowed(320, 200); }, {1, 1, 1, 1, 0}},
         {"full-screen open and close", [] {}, [] { open(nullptr); grSstWinClose(); },
          {0, 0, 0, 0, 0}},
         {"unload without a close", [] {},
