@@ -13,6 +13,7 @@
 #include "argument_words.h"
 #include "box_watcher.h"
 #include "entry_table.h"
+#include "hidden_window.h"
 #include "module_lookup.h"
 #include "runtime_install.h"
 #include "runtime_placement.h"
@@ -212,20 +213,6 @@ std::string caseName(const ::testing::TestParamInfo<PlacementCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, PlacementTest, ::testing::ValuesIn(kCases), caseName);
-
-// A window that is not the board's screen at the origin, so the open is a
-// windowed one. Never shown: nothing is drawn into it, and Wine does not wait
-// for its unmapping.
-HWND createHiddenWindow()
-{
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "GlideBindingLoadTest";
-    RegisterClassA(&windowClass);
-    return CreateWindowA(windowClass.lpszClassName, "binding load test", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
-                         nullptr, nullptr, windowClass.hInstance, nullptr);
-}
 
 // Our DLL beside the game and a copy of it in the Windows directory: had the
 // copy been taken for the runtime, the open would pass through two windowed
