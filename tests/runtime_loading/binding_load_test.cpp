@@ -259,9 +259,9 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
     EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
 }
 
-// Each optional entry the runtime lacks warns at every call and gives 0,
-// while the required ones still reach the runtime.
-TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
+// Each optional entry the runtime lacks warns at its first call only and
+// gives 0 at every call, while the required ones still reach the runtime.
+TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsOnceAndGivesZeroWithTheFrameIntact)
 {
     std::string failure;
     ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::StandinWithoutOptional, &failure)) << failure;
@@ -285,14 +285,17 @@ TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
         std::vector<std::uint32_t> words = telltaleWordsForRow(index);
         BoxWatcher watcher;
         startWatching(watcher, "Error in velvanta");
-        WordCallOutcome outcome = callWithWords(export_, words.data(), static_cast<int>(words.size()));
+        for (int call = 1; call <= 2; ++call) {
+            SCOPED_TRACE(call);
+            WordCallOutcome outcome = callWithWords(export_, words.data(), static_cast<int>(words.size()));
+            EXPECT_EQ(outcome.eax, 0u);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            EXPECT_EQ(outcome.stackImbalance, 0);
+            EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+        }
         stopWatching(watcher);
         EXPECT_EQ(watcher.boxCount, 1);
         EXPECT_EQ(watcher.firstBox.text, std::string("Error calling: _") + entry.functionName);
-        EXPECT_EQ(outcome.eax, 0u);
-        EXPECT_EQ(outcome.floatsPushed, 0);
-        EXPECT_EQ(outcome.stackImbalance, 0);
-        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
     }
     EXPECT_EQ(count(), 0);
     expectCallReaches(ours, libraryPath(Folder::Windows));
