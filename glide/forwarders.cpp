@@ -5,10 +5,22 @@
 
 const char kMissingEntryCaption[] = "Error in velvanta";
 
+MissingEntryWarnings missingEntryWarnings;
+
 // Thunks enter here with whatever stack alignment the application had.
 extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int index)
 {
-    EntryText text = missingEntryText(kEntryList[index]);
+    const GlideEntry& entry = kEntryList[index];
+    // A runtime may well lack an optional entry, and a game may poll one in a
+    // loop (pioInByte): its box shows once. Marked before the box is up, so
+    // a call made while the box pumps the game's messages stays quiet too.
+    if (entry.handling == Handling::Optional) {
+        if (missingEntryWarnings.shown[index]) {
+            return;
+        }
+        missingEntryWarnings.shown[index] = true;
+    }
+    EntryText text = missingEntryText(entry);
     bindingPlatform.messageBox(nullptr, text.characters, kMissingEntryCaption, kMissingEntryStyle);
 }
 

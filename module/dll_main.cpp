@@ -2,6 +2,7 @@
 
 #include "binding_platform.h"
 #include "driver_binding.h"
+#include "fine_timer.h"
 #include "frame_pacing.h"
 #include "window_state.h"
 
@@ -19,13 +20,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // application never closed would strand its GDI objects, which on
         // Windows 9x come from a heap every program shares, a 1 ms timer
         // still held would keep the whole system's timer raised, and the
-        // runtime is ours to give back. At process exit (reserved not null)
-        // the system takes everything back itself, and the runtime's own
-        // detach may already have run, or run out of order on Windows 9x:
-        // nothing of it is called then.
+        // runtime and a WINMM we loaded are ours to give back. At process
+        // exit (reserved not null) the system takes everything back itself,
+        // and the runtime's and WINMM's own detach may already have run, or
+        // run out of order on Windows 9x: nothing of them is called then.
         if (reserved == nullptr) {
             destroySurface();
             endFramePace();
+            releaseFineTimer();
             releaseDriver();
         }
         return TRUE;

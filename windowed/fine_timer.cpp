@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "pacing_clock.h"
 
 namespace {
@@ -10,17 +12,53 @@ using TimerPeriodCall = UINT(WINAPI*)(UINT milliseconds);
 
 constexpr UINT kFinestPeriodMilliseconds = 1;
 constexpr UINT kTimerGranted = 0;  // TIMERR_NOERROR
+constexpr char kWinmmName[] = "winmm.dll";
+constexpr char kWinmmFileName[] = "\\winmm.dll";
 
 struct FineTimer {
-    HMODULE winmm;  // loaded while the timer is held, else null
+    HMODULE ownWinmm;  // the System directory's, as this DLL loaded it; else null
+    bool loadTried;    // the load is tried once per load of this DLL
+    HMODULE heldFrom;  // the WINMM the timer is held from; null while none is held
     TimerPeriodCall endPeriod;
 };
 
-FineTimer fineTimer = {nullptr, nullptr};
+FineTimer fineTimer = {nullptr, false, nullptr, nullptr};
 
 TimerPeriodCall timerCall(HMODULE winmm, const char* name)
 {
     return reinterpret_cast<TimerPeriodCall>(reinterpret_cast<void*>(pacingClock.getProcAddress(winmm, name)));
+}
+
+// "<System directory>\winmm.dll". A directory name that does not fit the
+// buffer with the file name is not cut short into some other path: there is
+// no WINMM then.
+HMODULE loadSystemWinmm()
+{
+    char path[MAX_PATH];
+    UINT length = pacingClock.getSystemDirectory(path, sizeof path);
+    if (length == 0 || length + sizeof kWinmmFileName > sizeof path) {
+        return nullptr;
+    }
+    std::memcpy(path + length, kWinmmFileName, sizeof kWinmmFileName);
+    return pacingClock.loadLibrary(path);
+}
+
+// Our own copy once we have one; else the game's, asked afresh at each open
+// since the game may free it between sessions; else the System directory's,
+// loaded at the first open that needs it.
+HMODULE findWinmm()
+{
+    FineTimer& timer = fineTimer;
+    if (timer.ownWinmm != nullptr) {
+        return timer.ownWinmm;
+    }
+    HMODULE gamesCopy = pacingClock.getModuleHandle(kWinmmName);
+    if (gamesCopy != nullptr || timer.loadTried) {
+        return gamesCopy;
+    }
+    timer.loadTried = true;
+    timer.ownWinmm = loadSystemWinmm();
+    return timer.ownWinmm;
 }
 
 }  // namespace
@@ -28,27 +66,41 @@ TimerPeriodCall timerCall(HMODULE winmm, const char* name)
 bool takeFineTimer()
 {
     giveBackFineTimer();
-    HMODULE winmm = pacingClock.loadLibrary("winmm.dll");
+    HMODULE winmm = findWinmm();
     if (winmm == nullptr) {
         return false;
     }
     auto beginPeriod = timerCall(winmm, "timeBeginPeriod");
     auto endPeriod = timerCall(winmm, "timeEndPeriod");
     if (beginPeriod == nullptr || endPeriod == nullptr || beginPeriod(kFinestPeriodMilliseconds) != kTimerGranted) {
-        pacingClock.freeLibrary(winmm);
         return false;
     }
-    fineTimer = FineTimer{winmm, endPeriod};
+    fineTimer.heldFrom = winmm;
+    fineTimer.endPeriod = endPeriod;
     return true;
 }
 
 void giveBackFineTimer()
 {
     FineTimer& timer = fineTimer;
-    if (timer.winmm == nullptr) {
+    if (timer.heldFrom == nullptr) {
         return;
     }
-    timer.endPeriod(kFinestPeriodMilliseconds);
-    pacingClock.freeLibrary(timer.winmm);
-    timer = FineTimer{nullptr, nullptr};
+    // The game's copy holds no reference of ours: once the game has freed it,
+    // nothing of it may be called.
+    if (timer.heldFrom == timer.ownWinmm || pacingClock.getModuleHandle(kWinmmName) == timer.heldFrom) {
+        timer.endPeriod(kFinestPeriodMilliseconds);
+    }
+    timer.heldFrom = nullptr;
+    timer.endPeriod = nullptr;
+}
+
+void releaseFineTimer()
+{
+    giveBackFineTimer();
+    FineTimer& timer = fineTimer;
+    if (timer.ownWinmm != nullptr) {
+        pacingClock.freeLibrary(timer.ownWinmm);
+    }
+    timer = FineTimer{nullptr, false, nullptr, nullptr};
 }

@@ -1,4 +1,5 @@
 #include "pacing_clock.h"
 
 PacingClock pacingClock = {QueryPerformanceFrequency, QueryPerformanceCounter, GetTickCount, Sleep,
-                           LoadLibraryA, GetProcAddress, FreeLibrary};
+                           GetModuleHandleA,          GetSystemDirectoryA,     LoadLibraryA, GetProcAddress,
+                           FreeLibrary};

@@ -10,7 +10,9 @@ struct PacingClock {
     BOOL(WINAPI* queryPerformanceCounter)(LARGE_INTEGER* counter);
     DWORD(WINAPI* getTickCount)();
     void(WINAPI* sleep)(DWORD milliseconds);
-    HMODULE(WINAPI* loadLibrary)(LPCSTR name);
+    HMODULE(WINAPI* getModuleHandle)(LPCSTR name);
+    UINT(WINAPI* getSystemDirectory)(LPSTR buffer, UINT size);
+    HMODULE(WINAPI* loadLibrary)(LPCSTR path);
     FARPROC(WINAPI* getProcAddress)(HMODULE module, LPCSTR name);
     BOOL(WINAPI* freeLibrary)(HMODULE module);
 };

@@ -7,6 +7,7 @@
 #include "argument_words.h"
 #include "driver_binding.h"
 #include "entry_table.h"
+#include "forwarders.h"
 #include "handed_back_result.h"
 #include "module_exports.h"
 #include "row_recorders.h"
@@ -45,9 +46,14 @@ protected:
         for (int index = 0; index < kEntryCount; ++index) {
             driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
         }
+        missingEntryWarnings = MissingEntryWarnings{};
         receivedCalls.clear();
     }
-    void TearDown() override { std::memset(&driverBinding, 0, sizeof driverBinding); }
+    void TearDown() override
+    {
+        std::memset(&driverBinding, 0, sizeof driverBinding);
+        missingEntryWarnings = MissingEntryWarnings{};
+    }
 
     ScopedScriptedPlatform platform;
 };
@@ -112,6 +118,8 @@ TEST_F(ForwarderFrameTest, ByteParameterReachesTheRuntimeAsItsLowEightBits)
     }
 }
 
+// A required entry warns at every call; an optional one, which a runtime may
+// well lack, at its first only. Every call gives the zero.
 TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
 {
     for (int index = 0; index < kEntryCount; ++index) {
@@ -123,32 +131,60 @@ TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
         receivedCalls.clear();
         platformEvents.clear();
         driverBinding.table[index] = nullptr;
+        const std::string box = missingEntryBox(entry.functionName);
+        const bool optional = entry.handling == Handling::Optional;
 
-        WordCallOutcome outcome = callRow(index, telltaleWordsForRow(index));
+        for (int call = 1; call <= 3; ++call) {
+            SCOPED_TRACE(call);
+            WordCallOutcome outcome = callRow(index, telltaleWordsForRow(index));
 
-        driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
-        EXPECT_EQ(platformEvents, std::vector<std::string>{missingEntryBox(entry.functionName)});
-        EXPECT_TRUE(receivedCalls.empty());
-        EXPECT_EQ(outcome.stackImbalance, 0);
-        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
-        switch (entry.resultKind) {
-        case ResultKind::Word:
-            EXPECT_EQ(outcome.eax, 0u);
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        case ResultKind::HalfWord:
-            EXPECT_EQ(outcome.eax & 0xFFFFu, 0u);
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
-        case ResultKind::Float:
-            EXPECT_EQ(outcome.floatsPushed, 1);
-            EXPECT_EQ(outcome.floatBits, 0u) << "+0.0";
-            break;
-        case ResultKind::Void:
-            EXPECT_EQ(outcome.floatsPushed, 0);
-            break;
+            EXPECT_EQ(platformEvents, std::vector<std::string>(optional ? 1 : call, box));
+            EXPECT_TRUE(receivedCalls.empty());
+            EXPECT_EQ(outcome.stackImbalance, 0);
+            EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+            switch (entry.resultKind) {
+            case ResultKind::Word:
+                EXPECT_EQ(outcome.eax, 0u);
+                EXPECT_EQ(outcome.floatsPushed, 0);
+                break;
+            case ResultKind::HalfWord:
+                EXPECT_EQ(outcome.eax & 0xFFFFu, 0u);
+                EXPECT_EQ(outcome.floatsPushed, 0);
+                break;
+            case ResultKind::Float:
+                EXPECT_EQ(outcome.floatsPushed, 1);
+                EXPECT_EQ(outcome.floatBits, 0u) << "+0.0";
+                break;
+            case ResultKind::Void:
+                EXPECT_EQ(outcome.floatsPushed, 0);
+                break;
+            }
         }
+        driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
     }
+}
+
+// Each optional entry has its box of its own, and a slot found filled later
+// still reaches the runtime.
+TEST_F(ForwarderFrameTest, EachOptionalEntryWarnsOnceAndKeepsItsSlotTestedAfresh)
+{
+    const int polled = EntryIndex::pioInByte;
+    const int other = EntryIndex::guMPInit;
+    driverBinding.table[polled] = nullptr;
+    driverBinding.table[other] = nullptr;
+
+    callRow(polled, telltaleWordsForRow(polled));
+    callRow(polled, telltaleWordsForRow(polled));
+    callRow(other, {});
+    callRow(polled, telltaleWordsForRow(polled));
+    callRow(other, {});
+    EXPECT_EQ(platformEvents, (std::vector<std::string>{missingEntryBox("pioInByte"), missingEntryBox("guMPInit")}));
+
+    driverBinding.table[polled] = const_cast<void*>(kRowRecorders[polled]);
+    callRow(polled, telltaleWordsForRow(polled));
+    ASSERT_EQ(receivedCalls.size(), 1u);
+    EXPECT_EQ(receivedCalls[0].index, polled);
+    EXPECT_EQ(platformEvents.size(), 2u);
 }
 
 TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
@@ -180,7 +216,7 @@ TEST_F(ForwarderFrameTest, SlotIsTestedAfreshOnEveryCall)
     driverBinding.table[index] = nullptr;
     callRow(index, {});
     callRow(index, {});
-    EXPECT_EQ(platformEvents, twoBoxes) << "nothing is remembered between calls";
+    EXPECT_EQ(platformEvents, twoBoxes) << "a required entry warns at every call";
 
     driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
     callRow(index, {});

@@ -13,6 +13,7 @@
 #include "argument_words.h"
 #include "box_watcher.h"
 #include "entry_table.h"
+#include "hidden_window.h"
 #include "module_lookup.h"
 #include "runtime_install.h"
 #include "runtime_placement.h"
@@ -213,20 +214,6 @@ std::string caseName(const ::testing::TestParamInfo<PlacementCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Placements, PlacementTest, ::testing::ValuesIn(kCases), caseName);
 
-// A window that is not the board's screen at the origin, so the open is a
-// windowed one. Never shown: nothing is drawn into it, and Wine does not wait
-// for its unmapping.
-HWND createHiddenWindow()
-{
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "GlideBindingLoadTest";
-    RegisterClassA(&windowClass);
-    return CreateWindowA(windowClass.lpszClassName, "binding load test", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
-                         nullptr, nullptr, windowClass.hInstance, nullptr);
-}
-
 // Our DLL beside the game and a copy of it in the Windows directory: had the
 // copy been taken for the runtime, the open would pass through two windowed
 // layers and the runtime would see the screen size and render buffer twice.
@@ -272,9 +259,9 @@ TEST_F(BindingLoadTest, CopyOfOursInTheWindowsDirectoryAddsNoSecondLayer)
     EXPECT_EQ(loadedGlideLibraries(), std::vector<std::string>{});
 }
 
-// Each optional entry the runtime lacks warns at every call and gives 0,
-// while the required ones still reach the runtime.
-TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
+// Each optional entry the runtime lacks warns at its first call only and
+// gives 0 at every call, while the required ones still reach the runtime.
+TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsOnceAndGivesZeroWithTheFrameIntact)
 {
     std::string failure;
     ASSERT_TRUE(placeRuntime(Folder::Windows, Runtime::StandinWithoutOptional, &failure)) << failure;
@@ -298,14 +285,17 @@ TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsAndGivesZeroWithTheFrameIntact)
         std::vector<std::uint32_t> words = telltaleWordsForRow(index);
         BoxWatcher watcher;
         startWatching(watcher, "Error in velvanta");
-        WordCallOutcome outcome = callWithWords(export_, words.data(), static_cast<int>(words.size()));
+        for (int call = 1; call <= 2; ++call) {
+            SCOPED_TRACE(call);
+            WordCallOutcome outcome = callWithWords(export_, words.data(), static_cast<int>(words.size()));
+            EXPECT_EQ(outcome.eax, 0u);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            EXPECT_EQ(outcome.stackImbalance, 0);
+            EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+        }
         stopWatching(watcher);
         EXPECT_EQ(watcher.boxCount, 1);
         EXPECT_EQ(watcher.firstBox.text, std::string("Error calling: _") + entry.functionName);
-        EXPECT_EQ(outcome.eax, 0u);
-        EXPECT_EQ(outcome.floatsPushed, 0);
-        EXPECT_EQ(outcome.stackImbalance, 0);
-        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
     }
     EXPECT_EQ(count(), 0);
     expectCallReaches(ours, libraryPath(Folder::Windows));

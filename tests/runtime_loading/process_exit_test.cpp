@@ -31,7 +31,8 @@ std::string runExitChild(std::string* failure)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (waited != WAIT_OBJECT_0 || exitCode != 0) {
-        *failure = "the child did not load our DLL twice and exit (exit code " + std::to_string(exitCode) + ")";
+        *failure = "the child did not load our DLL and open a window twice, then exit (exit code " +
+                   std::to_string(exitCode) + ")";
         return "";
     }
     std::ifstream stream(notes, std::ios::binary);
@@ -50,7 +51,8 @@ int countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-// The unload is the control: it shows the recorder sees our DLL free the runtime.
+// The unload is the control: it shows the recorder sees our DLL free the
+// runtime and WINMM.
 TEST(ProcessExit, UnloadFreesTheRuntimeButExitWithOurDllLoadedFreesNothing)
 {
     removePlacedRuntimes();
@@ -67,6 +69,10 @@ TEST(ProcessExit, UnloadFreesTheRuntimeButExitWithOurDllLoadedFreesNothing)
     ASSERT_NE(exiting, std::string::npos) << noted;
     EXPECT_EQ(countOf(noted.substr(unloading, exiting - unloading), "runtime freed"), 1) << noted;
     EXPECT_EQ(countOf(noted.substr(exiting), "runtime freed"), 0) << noted;
+    // WINMM outlives the session that loaded it, until our unload.
+    EXPECT_EQ(countOf(noted.substr(0, unloading), "WINMM freed"), 0) << noted;
+    EXPECT_EQ(countOf(noted.substr(unloading, exiting - unloading), "WINMM freed"), 1) << noted;
+    EXPECT_EQ(countOf(noted.substr(exiting), "WINMM freed"), 0) << noted;
 }
 
 }  // namespace

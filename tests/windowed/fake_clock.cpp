@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "pacing_clock.h"
 
@@ -19,6 +20,7 @@ constexpr long kRunawayReads = 20000000;
 
 constexpr long long kMicrosecondsPerSecond = 1000000;
 const HMODULE kFakeWinmm = reinterpret_cast<HMODULE>(0x7a000000);
+const HMODULE kGamesWinmm = reinterpret_cast<HMODULE>(0x7b000000);
 
 void countRead()
 {
@@ -75,8 +77,17 @@ void WINAPI fakeSleep(DWORD milliseconds)
     fakeClock.nextSleepLateUs = 0;
 }
 
+bool isLoaded(bool gamesCopy)
+{
+    return gamesCopy ? fakeClock.gameHasWinmm : fakeClock.winmmLoaded;
+}
+
+// Each copy has functions of its own, so a call through a copy that has
+// since been freed shows.
+template <bool gamesCopy>
 UINT WINAPI fakeTimeBeginPeriod(UINT milliseconds)
 {
+    fakeClock.callsIntoFreedWinmm += isLoaded(gamesCopy) ? 0 : 1;
     ++fakeClock.periodBegins;
     fakeClock.otherPeriods += milliseconds == 1 ? 0 : 1;
     if (fakeClock.beginPeriodResult == 0) {
@@ -85,49 +96,94 @@ UINT WINAPI fakeTimeBeginPeriod(UINT milliseconds)
     return fakeClock.beginPeriodResult;
 }
 
+template <bool gamesCopy>
 UINT WINAPI fakeTimeEndPeriod(UINT milliseconds)
 {
+    fakeClock.callsIntoFreedWinmm += isLoaded(gamesCopy) ? 0 : 1;
     ++fakeClock.periodEnds;
     fakeClock.otherPeriods += milliseconds == 1 ? 0 : 1;
     --fakeClock.periodsHeld;
     return 0;
 }
 
-HMODULE WINAPI fakeLoadLibrary(LPCSTR name)
+HMODULE WINAPI fakeGetModuleHandle(LPCSTR name)
 {
-    if (!fakeClock.hasWinmm || lstrcmpiA(name, "winmm.dll") != 0) {
+    if (lstrcmpiA(name, "winmm.dll") != 0) {
+        return nullptr;
+    }
+    if (fakeClock.gameHasWinmm) {
+        return kGamesWinmm;
+    }
+    return fakeClock.winmmLoaded ? kFakeWinmm : nullptr;
+}
+
+// As Windows does, gives the length, or when the buffer is too small the size
+// it needs; into that buffer it writes as much of the name as fits, so a
+// caller that takes the result for a name gets some other path.
+UINT WINAPI fakeGetSystemDirectory(LPSTR buffer, UINT size)
+{
+    if (fakeClock.systemDirectory == nullptr) {
+        return 0;
+    }
+    const std::size_t length = std::strlen(fakeClock.systemDirectory);
+    if (size == 0) {
+        return static_cast<UINT>(length + 1);
+    }
+    const std::size_t written = length < size ? length : size - 1;
+    std::memcpy(buffer, fakeClock.systemDirectory, written);
+    buffer[written] = '\0';
+    return static_cast<UINT>(length < size ? length : length + 1);
+}
+
+HMODULE WINAPI fakeLoadLibrary(LPCSTR path)
+{
+    if (fakeClock.systemDirectory == nullptr ||
+        std::string(path) != std::string(fakeClock.systemDirectory) + "\\winmm.dll") {
+        ++fakeClock.strayLoads;
         return nullptr;
     }
     ++fakeClock.winmmLoads;
+    if (!fakeClock.hasWinmm) {
+        return nullptr;
+    }
+    fakeClock.winmmLoaded = true;
     return kFakeWinmm;
 }
 
 FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name)
 {
-    if (module != kFakeWinmm || !fakeClock.hasTimerFunctions) {
+    if (!fakeClock.hasTimerFunctions) {
+        return nullptr;
+    }
+    const bool games = module == kGamesWinmm;
+    if (!games && module != kFakeWinmm) {
         return nullptr;
     }
     if (std::strcmp(name, "timeBeginPeriod") == 0) {
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fakeTimeBeginPeriod));
+        return reinterpret_cast<FARPROC>(
+            reinterpret_cast<void*>(games ? fakeTimeBeginPeriod<true> : fakeTimeBeginPeriod<false>));
     }
     if (std::strcmp(name, "timeEndPeriod") == 0) {
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(fakeTimeEndPeriod));
+        return reinterpret_cast<FARPROC>(
+            reinterpret_cast<void*>(games ? fakeTimeEndPeriod<true> : fakeTimeEndPeriod<false>));
     }
     return nullptr;
 }
 
 BOOL WINAPI fakeFreeLibrary(HMODULE module)
 {
-    if (module != kFakeWinmm || fakeClock.winmmFrees >= fakeClock.winmmLoads) {
+    if (module != kFakeWinmm || !fakeClock.winmmLoaded) {
         ++fakeClock.strayFrees;
         return FALSE;
     }
     ++fakeClock.winmmFrees;
+    fakeClock.winmmLoaded = false;
     return TRUE;
 }
 
 const PacingClock kFakeClock = {fakeQueryPerformanceFrequency, fakeQueryPerformanceCounter, fakeGetTickCount,
-                                fakeSleep, fakeLoadLibrary, fakeGetProcAddress, fakeFreeLibrary};
+                                fakeSleep,          fakeGetModuleHandle,         fakeGetSystemDirectory,
+                                fakeLoadLibrary,    fakeGetProcAddress,          fakeFreeLibrary};
 
 }  // namespace
 
@@ -153,6 +209,7 @@ void installFakeClock()
     fakeClock.yieldUs = 10;
     fakeClock.tickStepUs = kNtSleepQuantumUs;
     fakeClock.tickCountAtInstall = 86400000u;
+    fakeClock.systemDirectory = kFakeSystemDirectory;
     fakeClock.hasWinmm = true;
     fakeClock.hasTimerFunctions = true;
     fakeClock.beginPeriodResult = 0;

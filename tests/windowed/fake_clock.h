@@ -3,7 +3,8 @@
 // the test says the application worked, so every wait can be timed exactly.
 // What runs inside a swap is integer only, so the fake keeps its time under
 // whatever x87 control word the test calls the swap with. Behind the same
-// seam, a fake WINMM whose timer requests are counted.
+// seam, a fake WINMM whose timer requests are counted: the game's own copy,
+// or the System directory's, which the code may load by its full path.
 
 #include <windows.h>
 
@@ -20,7 +21,9 @@ struct FakeClock {
     long nextSleepLateUs;     // the next Sleep(n >= 1) wakes this much later, once
     long tickStepUs;          // GetTickCount moves in steps of this
     DWORD tickCountAtInstall;
-    bool hasWinmm;            // LoadLibraryA("winmm.dll") finds it
+    bool gameHasWinmm;        // the game has its own WINMM loaded
+    const char* systemDirectory;  // what GetSystemDirectoryA gives; null: it fails
+    bool hasWinmm;            // the System directory holds winmm.dll
     bool hasTimerFunctions;   // GetProcAddress finds timeBeginPeriod and timeEndPeriod
     UINT beginPeriodResult;   // 0 grants the request, anything else refuses it
 
@@ -34,9 +37,12 @@ struct FakeClock {
     long long yieldedUs;
     long reads;
     long readsSinceWork;
-    int winmmLoads;
+    int winmmLoads;     // LoadLibraryA of "<System directory>\winmm.dll", found or not
     int winmmFrees;
-    int strayFrees;     // FreeLibrary of a module that is not a loaded WINMM
+    bool winmmLoaded;   // the System directory's copy, loaded and not freed since
+    int strayLoads;     // LoadLibraryA of any other path
+    int strayFrees;     // FreeLibrary of a module that is not a WINMM the code loaded
+    int callsIntoFreedWinmm;  // timer calls through a copy no longer loaded
     int periodBegins;   // timeBeginPeriod calls, granted or not
     int periodEnds;
     int periodsHeld;    // granted begins less ends
@@ -53,7 +59,11 @@ double fakeNowMs();
 // The application's own work between two swaps.
 void advanceFakeClock(double milliseconds);
 
-// Resets the clock (counter present, NT's 15.6 ms sleeps, WINMM granting the
-// 1 ms timer) and puts it behind pacingClock.
+// The System directory the fake gives unless a test says otherwise.
+constexpr char kFakeSystemDirectory[] = "C:\\WINDOWS\\SYSTEM32";
+
+// Resets the clock (counter present, NT's 15.6 ms sleeps, the System
+// directory's WINMM granting the 1 ms timer, none loaded by the game) and
+// puts it behind pacingClock.
 void installFakeClock();
 void removeFakeClock();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_world.h"
+#include "fine_timer.h"
 #include "frame_pacing.h"
 #include "frame_presentation.h"
 #include "window_gamma.h"
@@ -30,8 +31,10 @@ protected:
     void TearDown() override
     {
         destroySurface();
-        // The 1 ms timer goes back to the fake WINMM that granted it.
+        // The 1 ms timer goes back to the fake WINMM that granted it, and the
+        // WINMM loaded is freed, so the next test starts as a fresh load does.
         endFramePace();
+        releaseFineTimer();
         windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
         removeFakes();
     }
