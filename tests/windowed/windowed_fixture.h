@@ -8,6 +8,7 @@
 #include "frame_pacing.h"
 #include "frame_presentation.h"
 #include "window_gamma.h"
+#include "window_procedure.h"
 #include "window_state.h"
 
 const HWND kWindow = reinterpret_cast<HWND>(0x5000);
@@ -23,16 +24,19 @@ protected:
     void SetUp() override
     {
         installFakes();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
         windowGamma = WindowGamma{};
+        windowChain = WindowChain{};
     }
 
     void TearDown() override
     {
+        unchainWindowProcedure();
         destroySurface();
         // The 1 ms timer goes back to the fake WINMM that granted it.
         endFramePace();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowChain = WindowChain{};
         removeFakes();
     }
 
