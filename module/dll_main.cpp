@@ -4,6 +4,7 @@
 #include "driver_binding.h"
 #include "fine_timer.h"
 #include "frame_pacing.h"
+#include "window_procedure.h"
 #include "window_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
@@ -16,7 +17,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         bindingPlatform.disableThreadLibraryCalls(module);
         return bindDriver() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
-        // Unloaded by FreeLibrary while the process lives on: a surface the
+        // Unloaded by FreeLibrary while the process lives on: a window must
+        // not be left calling our procedure in unmapped code, a surface the
         // application never closed would strand its GDI objects, which on
         // Windows 9x come from a heap every program shares, a 1 ms timer
         // still held would keep the whole system's timer raised, and the
@@ -25,6 +27,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // and the runtime's and WINMM's own detach may already have run, or
         // run out of order on Windows 9x: nothing of them is called then.
         if (reserved == nullptr) {
+            unchainWindowProcedureForUnload();
             destroySurface();
             endFramePace();
             releaseFineTimer();

@@ -6,6 +6,18 @@
 #include "frame_pacing.h"
 #include "window_gamma.h"
 #include "window_platform.h"
+#include "window_procedure.h"
+
+namespace {
+
+// The client area a frame can be shown in now: false when the window is
+// minimised (or squeezed to nothing) or gone.
+bool showableClient(HWND window, RECT* client)
+{
+    return windowPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
+}
+
+}  // namespace
 
 ReadRegion clampedReadRegion(const WindowState& state)
 {
@@ -39,7 +51,7 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     // The frame follows the window's size of the moment. A minimised window
     // (empty client) or one that is gone shows nothing, so nothing is read.
     RECT client;
-    if (!windowPlatform.getClientRect(surface->window(), &client) || client.right <= 0 || client.bottom <= 0) {
+    if (!showableClient(surface->window(), &client)) {
         return;
     }
     const GammaTables* gamma = windowGammaTables();
@@ -59,4 +71,29 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         }
     }
     surface->present(client.right, client.bottom);
+    windowState.frameHeld = true;
+    noteFrameShownBySwap();
+}
+
+bool heldFrameClient(HWND window, RECT* client)
+{
+    const WindowState& state = windowState;
+    return state.windowed && state.frameHeld && state.surface != nullptr && state.surface->window() == window &&
+           showableClient(window, client);
+}
+
+void showHeldFrame(HWND window)
+{
+    RECT client;
+    if (heldFrameClient(window, &client)) {
+        windowState.surface->present(client.right, client.bottom);
+    }
+}
+
+void followDisplayChange(HWND window)
+{
+    WindowSurface* surface = windowState.surface;
+    if (windowState.windowed && surface != nullptr && surface->window() == window) {
+        surface->followDisplay(displayDepthOfWindow(window));
+    }
 }

@@ -2,6 +2,8 @@
 // Where a finished frame leaves the application: a board swap in full
 // screen, a copy into the window otherwise.
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "runtime_calls.h"
@@ -20,3 +22,13 @@ struct ReadRegion {
 ReadRegion clampedReadRegion(const WindowState& state);
 
 extern "C" EntrySignature<EntryIndex::grBufferSwap> grBufferSwap asm("__grBufferSwap@4");
+
+// For the window's procedure: whether a windowed session holds a frame for
+// this window and its client area (given back) can show one.
+bool heldFrameClient(HWND window, RECT* client);
+// The held frame shown again at the window's current client size, as a swap
+// into that client would show it, from the bitmap alone: no read from the
+// board and no pace wait.
+void showHeldFrame(HWND window);
+// The display's mode changed: the picture is made for the new depth at once.
+void followDisplayChange(HWND window);

@@ -49,6 +49,7 @@ GLIDE_RUNTIME_SIGNATURE(grBufferSwap, void __stdcall(std::uint32_t swapInterval)
 GLIDE_RUNTIME_SIGNATURE(grGammaCorrectionValue, void __stdcall(std::uint32_t valueBits))
 GLIDE_RUNTIME_SIGNATURE(grSstQueryHardware, std::uint32_t __stdcall(void* configuration))
 GLIDE_RUNTIME_SIGNATURE(grSstSelect, void __stdcall(std::uint32_t board))
+GLIDE_RUNTIME_SIGNATURE(grGlideShutdown, void __stdcall())
 
 #undef GLIDE_RUNTIME_SIGNATURE
 

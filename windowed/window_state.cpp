@@ -6,8 +6,9 @@
 #include "frame_pacing.h"
 #include "window_gamma.h"
 #include "window_platform.h"
+#include "window_procedure.h"
 
-WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0};
+WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0, false};
 
 namespace {
 
@@ -18,13 +19,25 @@ bool coversBoardScreen(const RECT& outer, std::int32_t width, std::int32_t heigh
     return outer.left == 0 && outer.top == 0 && outer.right == width && outer.bottom == height;
 }
 
-// Nothing of an earlier windowed open can be shown again: its surface and
-// the 1 ms timer it held are given back.
+// What a windowed session holds is given back: the surface, the game's own
+// window procedure and the 1 ms timer.
+void endWindowedSession()
+{
+    unchainWindowProcedure();
+    destroySurface();
+    endFramePace();
+}
+
+// Nothing of an earlier windowed open can be shown again.
 void goFullScreen(WindowState& state)
 {
     state.windowed = false;
-    destroySurface();
-    endFramePace();
+    endWindowedSession();
+}
+
+std::int32_t smaller(std::int32_t a, std::int32_t b)
+{
+    return a < b ? a : b;
 }
 
 }  // namespace
@@ -40,6 +53,7 @@ void destroySurface()
         HeapFree(GetProcessHeap(), 0, surface);
         windowState.surface = nullptr;
     }
+    windowState.frameHeld = false;
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height)
@@ -96,20 +110,28 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         // then show, scaled, once the window is restored.
         client = RECT{0, 0, state.frameWidth, state.frameHeight};
     }
+    // A client larger than the board's screen (a full-screen game's popup of
+    // the desktop's size) shows the whole screen, scaled to fit.
+    std::int32_t frameWidth = smaller(client.right, state.screenWidth);
+    std::int32_t frameHeight = smaller(client.bottom, state.screenHeight);
     // Without a picture for the window the board's own output stays on, so
     // the game is still seen.
-    createSurface(handle, client.right, client.bottom);
+    createSurface(handle, frameWidth, frameHeight);
     if (state.surface == nullptr || state.surface->pixels() == nullptr) {
         goFullScreen(state);
         return 1;
     }
+    chainWindowProcedure(handle);
+    // Without our procedure no WM_DISPLAYCHANGE is seen: the depth is asked
+    // at every frame instead.
+    state.surface->followDisplayAtEveryFrame(!chainedProcedureFollowsDisplay(handle));
     runtimeEntry<EntryIndex::grSstControl>()(kControlDeactivate);
     // A lower-left origin on a 384-row screen puts the picture in the last rows.
-    if (originLocation == kOriginLowerLeft && state.frameHeight == kLowerLeftScreenHeight) {
-        state.readOffsetY = kLowerLeftScreenHeight - client.bottom;
+    if (originLocation == kOriginLowerLeft && state.screenHeight == kLowerLeftScreenHeight) {
+        state.readOffsetY = kLowerLeftScreenHeight - frameHeight;
     }
-    state.frameWidth = client.right;
-    state.frameHeight = client.bottom;
+    state.frameWidth = frameWidth;
+    state.frameHeight = frameHeight;
     runtimeEntry<EntryIndex::grRenderBuffer>()(kBackBuffer);
     startFramePace(refresh);
     return 1;
@@ -128,8 +150,12 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
 void __stdcall grSstWinClose()
 {
     runtimeEntry<EntryIndex::grSstWinClose>()();
-    if (windowState.windowed) {
-        destroySurface();
-    }
-    endFramePace();
+    endWindowedSession();
+}
+
+void __stdcall grGlideShutdown()
+{
+    runtimeEntry<EntryIndex::grGlideShutdown>()();
+    windowState.windowed = false;
+    endWindowedSession();
 }

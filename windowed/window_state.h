@@ -19,6 +19,9 @@ struct WindowState {
     // read from outside it.
     std::int32_t screenWidth;
     std::int32_t screenHeight;
+    // A swap has put a frame into the surface since it was made, so the
+    // window's paints can show it again.
+    bool frameHeld;
 };
 
 extern WindowState windowState;
@@ -32,6 +35,9 @@ extern "C" {
 EntrySignature<EntryIndex::grSstWinOpen> grSstWinOpen asm("__grSstWinOpen@28");
 EntrySignature<EntryIndex::grSstControl> grSstControl asm("__grSstControl@4");
 EntrySignature<EntryIndex::grSstWinClose> grSstWinClose asm("__grSstWinClose@0");
+// Ends the windowed session as a close does, and lets grSstControl reach
+// the runtime again: many games end with it alone.
+EntrySignature<EntryIndex::grGlideShutdown> grGlideShutdown asm("__grGlideShutdown@0");
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height);

@@ -10,10 +10,18 @@ DisplayDepth displayDepthOf(HDC deviceContext)
     return DisplayDepth{bits, palette};
 }
 
+DisplayDepth displayDepthOfWindow(HWND window)
+{
+    HDC target = windowPlatform.getDC(window);
+    DisplayDepth depth = displayDepthOf(target);
+    windowPlatform.releaseDC(window, target);
+    return depth;
+}
+
 WindowSurface::WindowSurface(HWND window, const RECT* rectangle, bool gammaPicture)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
       pixels_(nullptr), palette_(nullptr), display_{0, false}, gammaPicture_(gammaPicture), truecolour_(false),
-      bitmapBits_(nullptr), frameBuffer_(nullptr)
+      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr)
 {
     RECT area{};
     if (rectangle != nullptr) {
@@ -28,9 +36,7 @@ void WindowSurface::create(HWND window, const RECT* rectangle)
 {
     rectangle_ = *rectangle;
     window_ = window;
-    HDC target = windowPlatform.getDC(window_);
-    display_ = displayDepthOf(target);
-    windowPlatform.releaseDC(window_, target);
+    display_ = displayDepthOfWindow(window_);
     truecolour_ = wantsTruecolour();
     makeBitmap();
     if (display_.palette) {
@@ -123,6 +129,53 @@ void WindowSurface::preparePicture(const GammaTables* gamma)
     }
 }
 
+void WindowSurface::followDisplay(const DisplayDepth& depth)
+{
+    display_ = depth;
+    if (wantsTruecolour() != truecolour_ && memoryDC_ != nullptr) {
+        remakeBitmapKeepingPicture();
+    }
+}
+
+void WindowSurface::remakeBitmapKeepingPicture()
+{
+    HDC oldDC = memoryDC_;
+    HBITMAP oldBitmap = bitmap_;
+    HGDIOBJ oldPrevious = previousBitmap_;
+    void* oldBits = bitmapBits_;
+    std::uint16_t* oldPixels = pixels_;
+    std::uint16_t* oldFrameBuffer = frameBuffer_;
+    bool oldTruecolour = truecolour_;
+    SurfaceBitmapInfo oldInfo = bitmapInfo_;
+    frameBuffer_ = nullptr;
+    truecolour_ = wantsTruecolour();
+    makeBitmap();
+    if (pixels_ == nullptr) {
+        // No new bitmap: the old one still shows, GDI converting at the blit.
+        releaseBitmap();
+        memoryDC_ = oldDC;
+        bitmap_ = oldBitmap;
+        previousBitmap_ = oldPrevious;
+        bitmapBits_ = oldBits;
+        pixels_ = oldPixels;
+        frameBuffer_ = oldFrameBuffer;
+        truecolour_ = oldTruecolour;
+        bitmapInfo_ = oldInfo;
+        return;
+    }
+    // GDI converts the held picture into the new format, so a repaint
+    // shows it before the next swap.
+    LONG width = rectangle_.right - rectangle_.left;
+    LONG height = rectangle_.bottom - rectangle_.top;
+    windowPlatform.bitBlt(memoryDC_, 0, 0, width, height, oldDC, 0, 0, SRCCOPY);
+    windowPlatform.selectObject(oldDC, oldPrevious);
+    windowPlatform.deleteObject(oldBitmap);
+    windowPlatform.deleteDC(oldDC);
+    if (oldFrameBuffer != nullptr) {
+        HeapFree(GetProcessHeap(), 0, oldFrameBuffer);
+    }
+}
+
 void WindowSurface::convertRows(const GammaTables& gamma, std::int32_t firstRow, std::int32_t rows,
                                 std::int32_t width)
 {
@@ -145,8 +198,10 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
     HDC target = windowPlatform.getDC(window_);
-    // Followed at every frame: the player may change the display mode mid-game.
-    display_ = displayDepthOf(target);
+    if (depthAtEveryFrame_) {
+        // The player may change the display mode mid-game.
+        followDisplay(displayDepthOf(target));
+    }
     HPALETTE applicationPalette = nullptr;
     if (display_.palette) {
         if (palette_ == nullptr) {

@@ -19,6 +19,8 @@ struct DisplayDepth {
 };
 
 DisplayDepth displayDepthOf(HDC deviceContext);
+// The same, asked of the window's own DC.
+DisplayDepth displayDepthOfWindow(HWND window);
 
 class WindowSurface final {
 public:
@@ -45,6 +47,12 @@ public:
     // aspect ratio, with black bands. The window's DC is handed back with
     // the palette and stretch mode it had.
     void present(LONG clientWidth, LONG clientHeight);
+    // The display now has this depth: the bitmap is made anew when the
+    // picture wants another one there, carrying the picture it holds across.
+    void followDisplay(const DisplayDepth& depth);
+    // Where no one reports the display's mode changes, the depth is asked of
+    // the window's DC at every present; the surface starts so.
+    void followDisplayAtEveryFrame(bool everyFrame) { depthAtEveryFrame_ = everyFrame; }
     // Where the frame is read to: 16-bit pixels, rowStride() bytes a row;
     // null when the picture could not be made.
     std::uint16_t* pixels() const { return pixels_; }
@@ -62,6 +70,7 @@ public:
 
 private:
     void makeBitmap();
+    void remakeBitmapKeepingPicture();
     bool wantsTruecolour() const;
 
     RECT rectangle_;
@@ -75,6 +84,7 @@ private:
     DisplayDepth display_;
     bool gammaPicture_;
     bool truecolour_;
+    bool depthAtEveryFrame_;
     void* bitmapBits_;  // the DIB section's memory
     std::uint16_t* frameBuffer_;  // heap, for a 32-bit bitmap only
 };

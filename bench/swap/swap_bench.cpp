@@ -1,10 +1,11 @@
 // What one windowed grBufferSwap costs through our DLL, beside the two parts
 // no windowed output can avoid: the runtime's read of the frame and one bare
 // blit of a frame-sized DIB section into the window. Whatever the swap costs
-// beyond their sum is ours. Part of that is the window DC, the look at its
-// depth and, on a palette display, the palette the surface selects and
-// realizes in it before every blit, measured as those calls made by hand; "by hand" is the whole frame made without our
-// DLL (the same read, then the same GDI calls), the swap's floor.
+// beyond their sum is ours. Part of that is the window DC and, on a palette
+// display, the palette the surface selects and realizes in it before every
+// blit, measured as those calls made by hand; "by hand" is the whole frame
+// made without our DLL (the same read, then the same GDI calls), the swap's
+// floor. The display's depth is known from the open, as the DLL knows it.
 //
 // A second table puts a 640x480 frame into larger clients, where the swap
 // stretches it, beside a 1:1 blit of a client-sized bitmap into the same
@@ -104,22 +105,22 @@ void freeFrameBitmap(FrameBitmap& frame)
     DeleteDC(frame.memoryDC);
 }
 
-// What present() asks of the window's DC each frame: the display's depth,
-// and on a palette display the halftone palette selected and realised.
-bool paletteDisplay(HDC target)
+bool paletteDisplay()
 {
-    GetDeviceCaps(target, BITSPIXEL);
-    GetDeviceCaps(target, PLANES);
-    return (GetDeviceCaps(target, RASTERCAPS) & RC_PALETTE) != 0;
+    HDC screen = GetDC(nullptr);
+    bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+    ReleaseDC(nullptr, screen);
+    return palette;
 }
 
 // What the surface's present() asks of GDI for a 1:1 frame, without our DLL
 // around it: the window's DC, the palette where the display has one, the blit.
 void presentByHand(HWND window, int width, int height, HDC source, HPALETTE halftone)
 {
+    static const bool palette = paletteDisplay();
     HDC target = GetDC(window);
     HPALETTE previous = nullptr;
-    if (paletteDisplay(target)) {
+    if (palette) {
         previous = SelectPalette(target, halftone, FALSE);
         RealizePalette(target);
     }
@@ -297,6 +298,96 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     return violations == 0;
 }
 
+struct RepaintSize {
+    int clientWidth;
+    int clientHeight;
+    int callsPerRound;
+};
+
+const RepaintSize kRepaintSizes[] = {
+    {640, 480, 40},
+    {1280, 960, 10},
+};
+
+// A borderless window of this client size, away from the origin (at it, a
+// window of the board's screen size would be full screen).
+HWND popupOfClient(int clientWidth, int clientHeight)
+{
+    HWND window = createTestWindow(10, 10, 640, 480, WS_POPUP);
+    if (window != nullptr) {
+        SetWindowPos(window, nullptr, 0, 0, clientWidth, clientHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pumpMessages();
+    }
+    return window;
+}
+
+// The held 640x480 frame painted again at a WM_PAINT of the window, beside
+// the swap of the same frame and the blit (or stretch) alone; the paint's
+// own cost (the game's procedure, BeginPaint and EndPaint) is that of the
+// same message to a window that holds no frame.
+bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
+{
+    const StandinControls& controls = glide.controls;
+    controls.reset();
+    HWND window = popupOfClient(size.clientWidth, size.clientHeight);
+    HWND bare = popupOfClient(size.clientWidth, size.clientHeight);
+    if (window == nullptr || bare == nullptr ||
+        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
+                            kResolution640x480, 0, 2, 0, 2, 1) != 1) {
+        std::printf("%dx%d: cannot open windowed\n", size.clientWidth, size.clientHeight);
+        return false;
+    }
+    fillBackBuffer(controls);
+    controls.setLogging(0);
+    glide.glide.bufferSwap(0);
+    int callsAfterSwap = controls.callCount();
+
+    FrameBitmap frame = makeFrameBitmap(640, 480);
+    HDC windowDC = GetDC(window);
+    SetStretchBltMode(windowDC, COLORONCOLOR);
+    bool scaled = size.clientWidth != 640 || size.clientHeight != 480;
+    auto swap = [&] { glide.glide.bufferSwap(0); };
+    auto blit = [&] {
+        if (scaled) {
+            StretchBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, frame.memoryDC, 0, 0, 640, 480, SRCCOPY);
+        } else {
+            BitBlt(windowDC, 0, 0, 640, 480, frame.memoryDC, 0, 0, SRCCOPY);
+        }
+    };
+    auto repaint = [&] { SendMessageA(window, WM_PAINT, 0, 0); };
+    auto barePaint = [&] { SendMessageA(bare, WM_PAINT, 0, 0); };
+
+    timeBatch(size.callsPerRound / 4, repaint);
+    timeBatch(size.callsPerRound / 4, blit);
+    std::vector<double> swaps;
+    std::vector<double> repaints;
+    std::vector<double> barePaints;
+    std::vector<double> blits;
+    int readsInRepaints = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int before = controls.callCount();
+        repaints.push_back(timeBatch(size.callsPerRound, repaint));
+        readsInRepaints += controls.callCount() - before;
+        barePaints.push_back(timeBatch(size.callsPerRound, barePaint));
+        blits.push_back(timeBatch(size.callsPerRound, blit));
+        swaps.push_back(timeBatch(size.callsPerRound, swap));
+        pumpMessages();
+    }
+    ReleaseDC(window, windowDC);
+    freeFrameBitmap(frame);
+    glide.glide.winClose();
+    controls.setLogging(1);
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(bare, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+
+    double ours = median(repaints) - median(barePaints);
+    double blitTime = median(blits);
+    std::printf("640x480 into %4dx%-4d %10.1f %10.1f %12.1f %12.1f %10.1f %9.2f%s\n", size.clientWidth,
+                size.clientHeight, median(swaps), median(repaints), median(barePaints), ours, blitTime,
+                ours / blitTime, readsInRepaints != 0 || callsAfterSwap == 0 ? "  (a repaint called the runtime!)" : "");
+    return readsInRepaints == 0;
+}
+
 constexpr std::uint32_t kTypeVoodoo = 0;
 constexpr std::uint32_t kTypeSst96 = 1;  // a Rush: no gamma table, the raw picture
 
@@ -424,9 +515,10 @@ int main()
         return 1;
     }
     std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
-    std::printf("median of %d rounds, microseconds per call; goal: overhead under 5%% of read + blit\n", kRounds);
+    std::printf("median of %d rounds, microseconds per call; goal: overhead under 30 us a frame, about one GetDC\n",
+                kRounds);
     std::printf("%-9s %9s %9s %9s %10s %9s %10s %13s %11s %10s\n", "frame", "swap", "read", "blit", "read+blit",
-                "overhead", "overhead%", "of it: DC+caps", "by hand", "vs by hand");
+                "overhead", "overhead%", "of it: DC", "by hand", "vs by hand");
     bool clean = true;
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
@@ -438,6 +530,14 @@ int main()
                 "1:1 by hand", "vs 1:1 blit", "vs by hand");
     for (const ScaledSize& size : kScaledSizes) {
         clean = measureScaled(glide, size) && clean;
+    }
+    std::printf("\nthe held frame painted again by a Windows paint, beside a swap of it and the blit alone\n");
+    std::printf("median of %d rounds, microseconds per call; goal: ours in the repaint no more than the blit\n",
+                kRounds);
+    std::printf("%-21s %10s %10s %12s %12s %10s %9s\n", "frame into client", "swap", "repaint", "bare paint",
+                "ours in it", "blit", "ours/blit");
+    for (const RepaintSize& size : kRepaintSizes) {
+        clean = measureRepaint(glide, size) && clean;
     }
     HDC screen = GetDC(nullptr);
     int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);

@@ -60,13 +60,13 @@ TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
     EXPECT_EQ(guarded(ResultKind::Word), 24);
     EXPECT_EQ(guarded(ResultKind::HalfWord), 1);
     EXPECT_EQ(guarded(ResultKind::Float), 1);
-    EXPECT_EQ(guarded(ResultKind::Void), 89);
+    EXPECT_EQ(guarded(ResultKind::Void), 88);
     EXPECT_EQ(kEntryList[EntryIndex::guEndianSwapBytes].resultKind, ResultKind::HalfWord);
     EXPECT_EQ(kEntryList[EntryIndex::guFogTableIndexToW].resultKind, ResultKind::Float);
     EXPECT_EQ(kEntryList[EntryIndex::guTexAllocateMemory].handling, Handling::GuardedByteSecondArg);
     for (int index : {EntryIndex::grBufferSwap, EntryIndex::grSstWinOpen, EntryIndex::grSstWinClose,
                       EntryIndex::grSstControl, EntryIndex::grSstQueryHardware, EntryIndex::grSstSelect,
-                      EntryIndex::grGammaCorrectionValue}) {
+                      EntryIndex::grGammaCorrectionValue, EntryIndex::grGlideShutdown}) {
         EXPECT_EQ(kEntryList[index].handling, Handling::Windowed) << kEntryList[index].functionName;
     }
     for (int index : {EntryIndex::grSstScreenHeight, EntryIndex::grSstScreenWidth}) {

@@ -86,12 +86,15 @@ const std::map<std::string, std::set<std::string>> kAllowedImports = {
      {"GetWindowsDirectoryA", "GetSystemDirectoryA", "LoadLibraryA", "LoadLibraryExA", "FindResourceA",
       "GetProcAddress", "FreeLibrary", "GetProcessHeap", "HeapAlloc", "HeapFree", "QueryPerformanceCounter",
       "QueryPerformanceFrequency", "Sleep", "GetTickCount", "GetFileAttributesA", "GetLastError",
-      "DisableThreadLibraryCalls", "GetEnvironmentVariableA", "GetModuleHandleA"}},
-    {"USER32.DLL", {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC"}},
+      "DisableThreadLibraryCalls", "GetEnvironmentVariableA", "GetModuleHandleA", "GetCurrentThreadId",
+      "GetModuleFileNameA"}},
+    {"USER32.DLL",
+     {"MessageBoxA", "IsWindow", "GetWindowRect", "GetClientRect", "GetDC", "ReleaseDC", "GetWindowThreadProcessId",
+      "IsWindowUnicode", "GetWindowLongA", "SetWindowLongA", "CallWindowProcA", "InvalidateRect"}},
     {"GDI32.DLL",
      {"CreateCompatibleDC", "CreateDIBSection", "SelectObject", "DeleteObject", "DeleteDC", "BitBlt", "StretchBlt",
       "SetStretchBltMode", "PatBlt", "CreateHalftonePalette", "SelectPalette", "RealizePalette", "GetDeviceCaps",
-      "GdiFlush"}},
+      "GdiFlush", "SaveDC", "RestoreDC", "ExcludeClipRect"}},
 };
 
 TEST(ModuleImage, ImportsOnlyWhatWindows95Has)

@@ -134,29 +134,36 @@ protected:
     HWND window_ = nullptr;
 };
 
-TEST_F(UnloadTest, TwoHundredLoadOpenSwapShutdownUnloadCyclesLeaveNoObjectBehind)
+TEST_F(UnloadTest, TwoHundredLoadOpenSwapUnloadCyclesLeaveNoObjectBehind)
 {
     window_ = createTestWindow(100, 100, 320, 240);
     ASSERT_NE(window_, nullptr);
+    LONG gameProcedure = GetWindowLongA(window_, GWL_WNDPROC);
     int made = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         ASSERT_TRUE(load()) << "cycle " << cycle;
         ASSERT_EQ(loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1), 1u);
         loaded_.glide.bufferSwap(1);
-        loaded_.glide.glideShutdown();
         std::vector<HGDIOBJ> objects = books.made;
         // A desktop without a palette gets none.
         ASSERT_EQ(objects.size(), 2u) << "memory DC and bitmap";
         ASSERT_EQ(liveOf(objects), 2);
+        // Half end with grGlideShutdown, which ends the session; the others
+        // are unloaded still windowed.
+        bool shutDown = cycle % 2 == 0;
+        if (shutDown) {
+            loaded_.glide.glideShutdown();
+            ASSERT_EQ(liveOf(objects), 0) << "cycle " << cycle << ": grGlideShutdown kept the surface";
+        }
 
         unload();
 
         made += static_cast<int>(objects.size());
         EXPECT_EQ(books.deleted, 2);
         EXPECT_EQ(books.refused, 0);
-        if (liveOf(objects) != 0) {
-            FAIL() << "cycle " << cycle << " left " << liveOf(objects) << " of its " << objects.size()
-                   << " objects alive";
+        if (liveOf(objects) != 0 || GetWindowLongA(window_, GWL_WNDPROC) != gameProcedure) {
+            FAIL() << "cycle " << cycle << (shutDown ? ", shut down," : ", windowed,") << " left "
+                   << liveOf(objects) << " of its " << objects.size() << " objects alive, or its procedure chained";
         }
     }
     EXPECT_EQ(made, 400);

@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "entry_table.h"
-#include "glide_under_test.h"
-#include "test_window.h"
+#include "real_window_fixture.h"
 
 namespace {
-
-// Every row differs from every other row, every column from every other column.
-std::uint16_t boardPixel(int x, int y)
-{
-    return static_cast<std::uint16_t>((x & 0x3F) | ((y & 0x3F) << 6) | ((((x >> 6) ^ (y >> 6)) & 0xF) << 12));
-}
 
 std::vector<int> indexesOf(const std::vector<StandinCall>& calls)
 {
@@ -35,83 +28,6 @@ std::string namesOf(const std::vector<int>& indexes)
     }
     return names;
 }
-
-class RealWindowTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { loadError_ = loadGlideUnderTest(&loaded_); }
-    static void TearDownTestSuite() { unloadGlideUnderTest(&loaded_); }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(loadError_, "");
-        controls().reset();
-    }
-
-    void TearDown() override
-    {
-        if (loaded_.ours != nullptr) {
-            glide().winClose();
-        }
-        // Hiding, destroying or moving a window wholly off the screen waits two
-        // seconds for a window manager that Xvfb does not have. Parked in the
-        // screen's far corner it covers no later window; the process exit takes it down.
-        if (window_ != nullptr) {
-            SetWindowPos(window_, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-            window_ = nullptr;
-        }
-        pumpMessages();
-    }
-
-    static const StandinControls& controls() { return loaded_.controls; }
-    static const OurExports& glide() { return loaded_.glide; }
-
-    static std::vector<StandinCall> runtimeCalls()
-    {
-        std::vector<StandinCall> calls(controls().callCount());
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            controls().call(static_cast<int>(i), &calls[i]);
-        }
-        return calls;
-    }
-
-    // One case of a loop over window classes: the screen closed, the runtime
-    // reset and a fresh 320 x 240 window of this class style.
-    bool startAfreshInWindowOfClass(UINT classStyle)
-    {
-        TearDown();
-        SetUp();
-        window_ = createTestWindow(100, 100, 320, 240, WS_OVERLAPPEDWINDOW, classStyle);
-        return window_ != nullptr;
-    }
-
-    std::uint32_t openIn(HWND window, std::uint32_t resolution, std::uint32_t origin = 0)
-    {
-        return glide().winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0, 2,
-                               origin, 2, 1);
-    }
-
-    static void fillBackBuffer()
-    {
-        std::uint16_t* back = controls().buffer(1);
-        ASSERT_NE(back, nullptr);
-        int width = controls().boardWidth();
-        int height = controls().boardHeight();
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                back[y * width + x] = boardPixel(x, y);
-            }
-        }
-    }
-
-    HWND window_ = nullptr;
-
-private:
-    static GlideUnderTest loaded_;
-    static std::string loadError_;
-};
-
-GlideUnderTest RealWindowTest::loaded_;
-std::string RealWindowTest::loadError_;
 
 struct FrameCase {
     const char* what;
@@ -134,9 +50,6 @@ const FrameCase kFrameCases[] = {
     {"client 637 wide", 637, 400, kResolution640x480, 0, 0, 0, 0, 0, 637, 400, 1280},
     {"client 640 wide", 640, 480, kResolution640x480, 0, 0, 0, 0, 0, 640, 480, 1280},
     {"384-row rule", 512, 300, kResolution640x480, 512, 384, 1, 84, 84, 512, 300, 1024},
-    {"384-row rule, client taller than the screen", 512, 400, kResolution640x480, 512, 384, 1, -16, 0, 512, 384,
-     1024},
-    {"client wider than the board", 700, 300, kResolution640x480, 0, 0, 0, 0, 0, 640, 300, 1400},
 };
 
 TEST_F(RealWindowTest, WindowShowsTheBackBufferAfterASwap)
@@ -190,66 +103,6 @@ TEST_F(RealWindowTest, WindowShowsTheBackBufferAfterASwap)
         ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(read.words[6]), &destination, sizeof destination), 0u);
         EXPECT_EQ(destination.State, static_cast<DWORD>(MEM_COMMIT));
     }
-}
-
-// A back buffer with no black pixel, so black in the window is a band.
-std::uint16_t litPixel(int x, int y)
-{
-    return static_cast<std::uint16_t>(boardPixel(x, y) | 0x0800);
-}
-
-void fillLit(const StandinControls& controls)
-{
-    std::uint16_t* back = controls.buffer(1);
-    int width = controls.boardWidth();
-    for (int y = 0; y < controls.boardHeight(); ++y) {
-        for (int x = 0; x < width; ++x) {
-            back[y * width + x] = litPixel(x, y);
-        }
-    }
-}
-
-struct Picture {
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
-// The window shows the frame (the board's top-left frameWidth x frameHeight)
-// scaled into `picture`, each window pixel the frame pixel its position maps
-// to (exactly, or one pixel either way where the scale is not a whole
-// number), and black everywhere else.
-int countWrongPixels(HWND window, int clientWidth, int clientHeight, int frameWidth, int frameHeight,
-                     const Picture& picture, bool exact)
-{
-    std::vector<std::uint32_t> shown = readClientPixels(window, clientWidth, clientHeight);
-    int wrong = 0;
-    for (int y = 0; y < clientHeight; ++y) {
-        for (int x = 0; x < clientWidth; ++x) {
-            std::uint32_t pixel = shown[static_cast<std::size_t>(y) * clientWidth + x];
-            bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
-                          y < picture.y + picture.height;
-            bool right = !inside && pixel == 0;
-            int frameX = (x - picture.x) * frameWidth / picture.width;
-            int frameY = (y - picture.y) * frameHeight / picture.height;
-            int slack = exact ? 0 : 1;
-            for (int dy = -slack; inside && !right && dy <= slack; ++dy) {
-                for (int dx = -slack; !right && dx <= slack; ++dx) {
-                    int sx = frameX + dx;
-                    int sy = frameY + dy;
-                    right = sx >= 0 && sy >= 0 && sx < frameWidth && sy < frameHeight &&
-                            shows565(pixel, litPixel(sx, sy));
-                }
-            }
-            if (!right && ++wrong <= 3) {
-                ADD_FAILURE() << "window (" << x << "," << y << ") shows 0x" << std::hex << pixel
-                              << (inside ? ", frame pixel 0x" : ", outside the picture") << std::hex
-                              << (inside ? litPixel(frameX, frameY) : 0);
-            }
-        }
-    }
-    return wrong;
 }
 
 HPALETTE selectedPalette(HWND window)

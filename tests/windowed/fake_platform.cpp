@@ -228,6 +228,128 @@ UINT WINAPI fakeRealizePalette(HDC deviceContext)
     return 0;
 }
 
+DWORD WINAPI fakeGetWindowThreadProcessId(HWND window, LPDWORD process)
+{
+    log("GetWindowThreadProcessId", {word(window), word(process)});
+    return fake.windowThread;
+}
+
+DWORD WINAPI fakeGetCurrentThreadId()
+{
+    return kFakeCurrentThread;
+}
+
+bool unicode(HWND window)
+{
+    return std::find(fake.unicodeWindows.begin(), fake.unicodeWindows.end(), window) != fake.unicodeWindows.end();
+}
+
+BOOL WINAPI fakeIsWindowUnicode(HWND window)
+{
+    log("IsWindowUnicode", {word(window)});
+    return unicode(window);
+}
+
+// A procedure set through one form is read back as it was set only through
+// that form, as USER32 gives the other form a handle of its own instead.
+LONG readWindowLong(const char* name, bool wide, HWND window, int index)
+{
+    log(name, {word(window), word(index)});
+    if (index == GWL_STYLE) {
+        return fake.styles.count(window) != 0 ? fake.styles[window] : WS_OVERLAPPEDWINDOW;
+    }
+    auto found = fake.procedures.find(window);
+    if (index != GWL_WNDPROC || found == fake.procedures.end()) {
+        return 0;
+    }
+    return unicode(window) == wide ? found->second : 0x0BAD;
+}
+
+LONG writeWindowLong(const char* name, HWND window, int index, LONG value)
+{
+    log(name, {word(window), word(index), word(value)});
+    auto found = fake.procedures.find(window);
+    if (index != GWL_WNDPROC || found == fake.procedures.end()) {
+        return 0;
+    }
+    LONG previous = found->second;
+    found->second = value;
+    return previous;
+}
+
+LONG WINAPI fakeGetWindowLongA(HWND window, int index)
+{
+    return readWindowLong("GetWindowLongA", false, window, index);
+}
+
+LONG WINAPI fakeSetWindowLongA(HWND window, int index, LONG value)
+{
+    return writeWindowLong("SetWindowLongA", window, index, value);
+}
+
+LONG WINAPI fakeGetWindowLongW(HWND window, int index)
+{
+    return readWindowLong("GetWindowLongW", true, window, index);
+}
+
+LONG WINAPI fakeSetWindowLongW(HWND window, int index, LONG value)
+{
+    return writeWindowLong("SetWindowLongW", window, index, value);
+}
+
+// Not logged: the messages a test sends are its own to count.
+LRESULT WINAPI fakeCallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return procedure(window, message, wParam, lParam);
+}
+
+LRESULT WINAPI fakeCallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    log("CallWindowProcW", {word(procedure), word(window), message});
+    return procedure(window, message, wParam, lParam);
+}
+
+BOOL WINAPI fakeInvalidateRect(HWND window, const RECT* rectangle, BOOL erase)
+{
+    log("InvalidateRect", {word(window), word(rectangle), word(erase)});
+    return TRUE;
+}
+
+int WINAPI fakeSaveDC(HDC deviceContext)
+{
+    log("SaveDC", {word(deviceContext)});
+    return 1;
+}
+
+BOOL WINAPI fakeRestoreDC(HDC deviceContext, int saved)
+{
+    log("RestoreDC", {word(deviceContext), word(saved)});
+    return TRUE;
+}
+
+int WINAPI fakeExcludeClipRect(HDC deviceContext, int left, int top, int right, int bottom)
+{
+    log("ExcludeClipRect", {word(deviceContext), word(left), word(top), word(right), word(bottom)});
+    return NULLREGION;
+}
+
+DWORD WINAPI fakeGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size)
+{
+    log("GetModuleFileNameA", {word(module), word(path), size});
+    // As Windows does, a path that does not fit is cut and the size returned.
+    std::size_t length = std::min<std::size_t>(fake.ownModulePath.size(), size - 1);
+    std::memcpy(path, fake.ownModulePath.data(), length);
+    path[length] = '\0';
+    return fake.ownModulePath.size() < size ? static_cast<DWORD>(length) : size;
+}
+
+HMODULE WINAPI fakeLoadLibraryA(LPCSTR path)
+{
+    log("LoadLibraryA", {word(path)});
+    fake.loadedPaths.push_back(path);
+    return reinterpret_cast<HMODULE>(0x4000);
+}
+
 }  // namespace
 
 const WindowPlatform kFakePlatform = {
@@ -236,4 +358,9 @@ const WindowPlatform kFakePlatform = {
     fakeBitBlt,        fakeStretchBlt,    fakeSetStretchBltMode, fakePatBlt,
     fakeCreateHalftonePalette, fakeSelectPalette, fakeRealizePalette, fakeGetDeviceCaps, fakeGdiFlush,
     fakeGetDeviceGammaRamp,
+    fakeGetWindowThreadProcessId, fakeGetCurrentThreadId, fakeIsWindowUnicode,
+    fakeGetWindowLongA, fakeSetWindowLongA, fakeCallWindowProcA,
+    fakeGetWindowLongW, fakeSetWindowLongW, fakeCallWindowProcW,
+    fakeInvalidateRect, fakeSaveDC, fakeRestoreDC, fakeExcludeClipRect,
+    fakeGetModuleFileNameA, fakeLoadLibraryA,
 };

@@ -66,6 +66,11 @@ void __stdcall fakeWinClose()
     log(EntryIndex::grSstWinClose, {});
 }
 
+void __stdcall fakeGlideShutdown()
+{
+    log(EntryIndex::grGlideShutdown, {});
+}
+
 void __stdcall fakeBufferSwap(std::uint32_t interval)
 {
     log(EntryIndex::grBufferSwap, {interval});
@@ -150,6 +155,7 @@ void installFakeRuntime()
     driverBinding.table[EntryIndex::grSstControl] = reinterpret_cast<void*>(fakeControl);
     driverBinding.table[EntryIndex::grRenderBuffer] = reinterpret_cast<void*>(fakeRenderBuffer);
     driverBinding.table[EntryIndex::grSstWinClose] = reinterpret_cast<void*>(fakeWinClose);
+    driverBinding.table[EntryIndex::grGlideShutdown] = reinterpret_cast<void*>(fakeGlideShutdown);
     driverBinding.table[EntryIndex::grBufferSwap] = reinterpret_cast<void*>(fakeBufferSwap);
     driverBinding.table[EntryIndex::grLfbReadRegion] = reinterpret_cast<void*>(fakeReadRegion);
     driverBinding.table[EntryIndex::grGammaCorrectionValue] = reinterpret_cast<void*>(fakeGammaCorrectionValue);

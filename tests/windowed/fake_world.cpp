@@ -66,6 +66,12 @@ void installFakes()
         fake.screenRamp[i] = static_cast<WORD>((i % 256) * 257);
     }
     fake.rampFails = false;
+    fake.procedures.clear();
+    fake.styles.clear();
+    fake.unicodeWindows.clear();
+    fake.windowThread = kFakeCurrentThread;
+    fake.ownModulePath = "C:\\Games\\Glide Game\\glide2x.dll";
+    fake.loadedPaths.clear();
     fake.queryResult = 0;
     fake.queryWords.clear();
     fake.runtimeSetsScreenRamp = false;

@@ -80,7 +80,20 @@ struct FakeWorld {
     bool runtimeSetsScreenRamp;
     // Each grGammaCorrectionValue word as the runtime received it.
     std::vector<std::uint32_t> gammaWords;
+
+    // Window procedures, as GWL_WNDPROC words; a window without one refuses
+    // SetWindowLong. Unicode windows are set and called through the W forms.
+    std::map<HWND, LONG> procedures;
+    std::map<HWND, LONG> styles;
+    std::vector<HWND> unicodeWindows;
+    DWORD windowThread;  // the thread every window belongs to
+    // Our module's path as GetModuleFileNameA gives it, and the modules
+    // loaded by path through the seam.
+    std::string ownModulePath;
+    std::vector<std::string> loadedPaths;
 };
+
+constexpr DWORD kFakeCurrentThread = 0x77;
 
 extern FakeWorld fake;
 

@@ -75,9 +75,6 @@ const SwapCase kSwapCases[] = {
     {"384-row rule", 512, 384, 512, 300, 1, 84, 84, 512, 300, 1024, 0},
     {"width not a multiple of 4", 640, 480, 637, 400, 0, 0, 0, 637, 400, 1280, 0},
     {"client the board's size", 640, 480, 640, 480, 0, 0, 0, 640, 480, 1280, 0},
-    {"384-row rule, client taller than the screen", 512, 384, 512, 400, 1, -16, 0, 512, 384, 1024, 16},
-    {"client wider than the board", 640, 480, 700, 300, 0, 0, 0, 640, 300, 1400, 0},
-    {"client taller than the board", 640, 480, 640, 500, 0, 0, 0, 640, 480, 1280, 0},
 };
 
 TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThenBlitsIt)
@@ -121,6 +118,67 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
     }
 }
 
+struct LargerClientCase {
+    const char* what;
+    std::uint32_t boardWidth;
+    std::uint32_t boardHeight;
+    LONG clientWidth;
+    LONG clientHeight;
+    std::uint32_t origin;
+    // The frame, read from row 0 of the back buffer, and where it is shown.
+    LONG frameWidth;
+    LONG frameHeight;
+    std::uint32_t sourceY;
+    PictureRect picture;
+};
+
+const LargerClientCase kLargerClientCases[] = {
+    {"a desktop-sized popup around the screen", 640, 480, 1920, 1080, 0, 640, 480, 0, {240, 0, 1440, 1080}},
+    {"twice the screen", 640, 480, 1280, 960, 0, 640, 480, 0, {0, 0, 1280, 960}},
+    {"three times the screen", 640, 480, 1920, 1440, 0, 640, 480, 0, {0, 0, 1920, 1440}},
+    {"wider only", 640, 480, 700, 300, 0, 640, 300, 0, {30, 0, 640, 300}},
+    {"taller only", 640, 480, 600, 500, 0, 600, 480, 0, {0, 10, 600, 480}},
+    {"384-row lower-left screen, taller client", 512, 384, 512, 400, 1, 512, 384, 0, {0, 8, 512, 384}},
+    {"384-row lower-left screen, larger client", 512, 384, 1024, 768, 1, 512, 384, 0, {0, 0, 1024, 768}},
+};
+
+TEST_F(FramePresentationTest, ClientLargerThanTheScreenShowsAllOfItScaledToFit)
+{
+    for (const LargerClientCase& sample : kLargerClientCases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fake.screenWidth = sample.boardWidth;
+        fake.screenHeight = sample.boardHeight;
+        ASSERT_EQ(openWindowed(sample.clientWidth, sample.clientHeight, sample.origin), 1u);
+        EXPECT_EQ(windowState.frameWidth, sample.frameWidth);
+        EXPECT_EQ(windowState.frameHeight, sample.frameHeight);
+        auto* pixels = reinterpret_cast<unsigned char*>(windowState.surface->pixels());
+        ASSERT_NE(pixels, nullptr);
+        fake.calls.clear();
+
+        grBufferSwap(0);
+
+        std::uint32_t stride = static_cast<std::uint32_t>(windowState.surface->rowStride());
+        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
+        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
+                  (Words{1, 0, sample.sourceY, word(sample.frameWidth), word(sample.frameHeight), stride,
+                         word(pixels)}));
+        EXPECT_EQ(fake.readViolations, 0);
+        ASSERT_EQ(countCalls("StretchBlt"), 1);
+        const PictureRect& shown = sample.picture;
+        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments,
+                  (Words{callsNamed("GetDC")[0].arguments[1], word(shown.x), word(shown.y), word(shown.width),
+                         word(shown.height), word(windowState.surface->memoryDC()), 0, 0, word(sample.frameWidth),
+                         word(sample.frameHeight), SRCCOPY, COLORONCOLOR}));
+        // The bands, and only they, are painted black.
+        LONG banded = 0;
+        for (const FakeCall& band : callsNamed("PatBlt")) {
+            banded += static_cast<LONG>(band.arguments[3] * band.arguments[4]);
+        }
+        EXPECT_EQ(banded, sample.clientWidth * sample.clientHeight - shown.width * shown.height);
+    }
+}
+
 TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
@@ -138,18 +196,19 @@ TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
     expectOneFrameShownAtItsOwnSize(0, 320, 200);
 }
 
-TEST_F(FramePresentationTest, EmptyClampedReadReadsNothingButStillBlits)
+TEST_F(FramePresentationTest, ABoardWithNoScreenLeavesNothingToShowSoTheOpenStaysFullScreen)
 {
-    // A board that reports no screen at all leaves nothing to read.
     fake.screenWidth = 0;
     fake.screenHeight = 0;
     ASSERT_EQ(openWindowed(320, 200), 1u);
-    ASSERT_NE(windowState.surface->pixels(), nullptr);
+    EXPECT_FALSE(windowState.windowed);
+    EXPECT_EQ(countCalls("grSstControl"), 0) << "the board's own output was switched off";
     fake.calls.clear();
 
     grBufferSwap(1);
 
-    expectOneFrameShownAtItsOwnSize(0, 320, 200);
+    EXPECT_EQ(countCalls("grBufferSwap"), 1);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
     EXPECT_EQ(fake.readViolations, 0);
 }
 
@@ -318,12 +377,12 @@ TEST(ClampedReadRegion, KeepsInsideBothTheScreenAndTheFrame)
         ReadRegion region;  // sourceY, destinationRow, width, height
     };
     const Case cases[] = {
-        {{true, 512, 300, 84, nullptr, 512, 384}, {84, 0, 512, 300}},
-        {{true, 512, 400, -16, nullptr, 512, 384}, {0, 16, 512, 384}},
-        {{true, 800, 600, 0, nullptr, 640, 480}, {0, 0, 640, 480}},
-        {{true, 512, 0, 384, nullptr, 512, 384}, {384, 0, 0, 0}},
-        {{true, 512, 500, -500, nullptr, 512, 384}, {0, 500, 0, 0}},
-        {{true, 0, 300, 0, nullptr, 640, 480}, {0, 0, 0, 0}},
+        {{true, 512, 300, 84, nullptr, 512, 384, false}, {84, 0, 512, 300}},
+        {{true, 512, 400, -16, nullptr, 512, 384, false}, {0, 16, 512, 384}},
+        {{true, 800, 600, 0, nullptr, 640, 480, false}, {0, 0, 640, 480}},
+        {{true, 512, 0, 384, nullptr, 512, 384, false}, {384, 0, 0, 0}},
+        {{true, 512, 500, -500, nullptr, 512, 384, false}, {0, 500, 0, 0}},
+        {{true, 0, 300, 0, nullptr, 640, 480, false}, {0, 0, 0, 0}},
     };
     for (const Case& sample : cases) {
         const WindowState& s = sample.state;

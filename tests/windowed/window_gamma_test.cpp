@@ -427,8 +427,8 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         if (sample.board) {
             queryBoard(oneBoardQuery(kTypeVoodoo, 2));
         }
-        // The 384-row rule leaves bitmap rows with no board row behind them;
-        // an odd width leaves a last pixel without a pair.
+        // A client taller than the 384-row screen gets all of its rows; an
+        // odd width leaves a last pixel without a pair.
         ASSERT_EQ(openWindowed(131, 400, 1), 1u);
         grGammaCorrectionValue(floatBitsOf(2.2F));
         const WindowSurface& surface = *windowState.surface;
@@ -442,9 +442,9 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         EXPECT_EQ(countCalls("SelectPalette") > 0, sample.paletteDevice);
         const GammaTables* tables = windowGammaTables();
         int wrong = 0;
-        for (int y = 0; y < 400; ++y) {
+        for (int y = 0; y < 384; ++y) {
             for (int x = 0; x < 131; ++x) {
-                int boardRow = y - 16;
+                int boardRow = y;
                 std::uint16_t pixel = boardRow >= 0 ? boardPixel(x, boardRow) : 0;
                 std::uint32_t expected = boardRow < 0 ? 0
                                          : tables == nullptr ? widened(pixel)
@@ -478,11 +478,11 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     EXPECT_NE(shownAt(*windowState.surface, 10, 10), before);
 
     // The player switches the desktop to 16 bits: seen at that frame's blit,
-    // the next frame gets a 16-bit bitmap, once.
+    // which already goes through a 16-bit bitmap, made once.
     fake.bitsPerPixel = 16;
     int creations = fake.creations;
     grBufferSwap(1);
-    EXPECT_TRUE(windowState.surface->truecolour());
+    EXPECT_FALSE(windowState.surface->truecolour());
     grBufferSwap(1);
     EXPECT_FALSE(windowState.surface->truecolour());
     EXPECT_EQ(fake.creations - creations, 2 + 2) << "two window DCs, one memory DC and one bitmap";

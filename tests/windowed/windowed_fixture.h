@@ -9,6 +9,7 @@
 #include "frame_pacing.h"
 #include "frame_presentation.h"
 #include "window_gamma.h"
+#include "window_procedure.h"
 #include "window_state.h"
 
 const HWND kWindow = reinterpret_cast<HWND>(0x5000);
@@ -24,18 +25,21 @@ protected:
     void SetUp() override
     {
         installFakes();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
         windowGamma = WindowGamma{};
+        windowChain = WindowChain{};
     }
 
     void TearDown() override
     {
+        unchainWindowProcedure();
         destroySurface();
         // The 1 ms timer goes back to the fake WINMM that granted it, and the
         // WINMM loaded is freed, so the next test starts as a fresh load does.
         endFramePace();
         releaseFineTimer();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0};
+        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowChain = WindowChain{};
         removeFakes();
     }
 

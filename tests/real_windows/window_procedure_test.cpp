@@ -1,0 +1,371 @@
+// Our DLL chained in front of a real window's procedure: a client larger
+// than the board's screen, the held frame painted again whenever Windows
+// paints the window, and the game's procedure kept whole.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "entry_table.h"
+#include "game_window.h"
+#include "import_redirect.h"
+#include "module_folders.h"
+#include "real_window_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kResolution320x240 = 1;
+const UINT kClassStyles[] = {0, CS_OWNDC};
+constexpr COLORREF kCover = RGB(255, 0, 0);
+
+const char* classNamed(UINT classStyle)
+{
+    return classStyle != 0 ? "own-DC window" : "default-class window";
+}
+
+LONG procedureOf(HWND window)
+{
+    return GetWindowLongA(window, GWL_WNDPROC);
+}
+
+const LONG kGameProcedure = reinterpret_cast<LONG>(&gameWindowProcedure);
+
+struct LargerClientCase {
+    const char* what;
+    std::uint32_t resolution;
+    std::uint32_t origin;
+    int clientWidth;
+    int clientHeight;
+    int frameWidth;  // the whole screen
+    int frameHeight;
+    Picture picture;
+    bool exact;
+};
+
+const LargerClientCase kLargerClientCases[] = {
+    {"twice the screen", kResolution320x240, 0, 640, 480, 320, 240, {0, 0, 640, 480}, true},
+    {"three times the screen", kResolution320x240, 0, 960, 720, 320, 240, {0, 0, 960, 720}, true},
+    {"wider than 4:3", kResolution320x240, 0, 800, 450, 320, 240, {100, 0, 600, 450}, false},
+    {"a 384-row lower-left screen", kResolution512x384, 1, 1024, 768, 512, 384, {0, 0, 1024, 768}, true},
+};
+
+TEST_F(RealWindowTest, ClientLargerThanTheScreenShowsAllOfItScaledToFit)
+{
+    for (UINT classStyle : kClassStyles) {
+        SCOPED_TRACE(classNamed(classStyle));
+        for (const LargerClientCase& sample : kLargerClientCases) {
+            SCOPED_TRACE(sample.what);
+            TearDown();
+            SetUp();
+            window_ = createTestWindow(20, 20, sample.clientWidth, sample.clientHeight, WS_OVERLAPPEDWINDOW, classStyle);
+            ASSERT_NE(window_, nullptr);
+            ASSERT_EQ(openIn(window_, sample.resolution, sample.origin), 1u);
+            fillLit(controls());
+
+            glide().bufferSwap(0);
+
+            std::vector<StandinCall> calls = runtimeCalls();
+            ASSERT_EQ(calls.back().index, EntryIndex::grLfbReadRegion);
+            std::vector<std::uint32_t> words(calls.back().words, calls.back().words + 5);
+            EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, 0, static_cast<std::uint32_t>(sample.frameWidth),
+                                                         static_cast<std::uint32_t>(sample.frameHeight)}));
+            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, sample.frameWidth,
+                                       sample.frameHeight, sample.picture, sample.exact),
+                      0);
+            EXPECT_EQ(controls().boundsViolations(), 0);
+        }
+    }
+}
+
+class WindowProcedureTest : public RealWindowTest {
+protected:
+    void SetUp() override
+    {
+        RealWindowTest::SetUp();
+        gameWindowLog = GameWindowLog{};
+    }
+
+    void TearDown() override
+    {
+        gameWindowLog.afterPaint = nullptr;
+        RealWindowTest::TearDown();
+    }
+
+    // A fresh 320 x 240 game window showing one swapped 320 x 240 frame of
+    // the 640 x 480 screen; the back buffer then cleared, so a frame read
+    // again would show.
+    void showOneFrameInGameWindow(UINT classStyle)
+    {
+        TearDown();
+        SetUp();
+        window_ = createGameWindow(100, 100, 320, 240, classStyle);
+        ASSERT_NE(window_, nullptr);
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        fillLit(controls());
+        glide().bufferSwap(0);
+        ASSERT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+        std::uint16_t* back = controls().buffer(1);
+        std::fill(back, back + controls().boardWidth() * controls().boardHeight(), std::uint16_t{0});
+    }
+};
+
+struct RepaintCase {
+    const char* what;
+    void (*happen)(HWND window);
+    int clientWidth;
+    int clientHeight;
+    Picture picture;  // of the 320 x 240 frame
+    bool exact;
+};
+
+const RepaintCase kRepaintCases[] = {
+    {"covered, then uncovered",
+     [](HWND window) {
+         paintOver(window, kCover);
+         redrawNow(window);
+     },
+     320, 240, {0, 0, 320, 240}, true},
+    {"resized to twice the frame", [](HWND window) { resizeClient(window, 640, 480); }, 640, 480, {0, 0, 640, 480},
+     true},
+    {"resized to another shape", [](HWND window) { resizeClient(window, 640, 300); }, 640, 300, {120, 0, 400, 300},
+     false},
+    {"minimised and restored",
+     [](HWND window) {
+         resizeClient(window, 320, 240);
+         ShowWindow(window, SW_MINIMIZE);
+         pumpMessages();
+         ShowWindow(window, SW_RESTORE);
+         pumpMessages();
+     },
+     320, 240, {0, 0, 320, 240}, true},
+};
+
+TEST_F(WindowProcedureTest, WindowsPaintsShowTheHeldFrameWithoutASwap)
+{
+    for (UINT classStyle : kClassStyles) {
+        SCOPED_TRACE(classNamed(classStyle));
+        showOneFrameInGameWindow(classStyle);
+        int callsAfterTheSwap = controls().callCount();
+        for (const RepaintCase& sample : kRepaintCases) {
+            SCOPED_TRACE(sample.what);
+            int paints = gameWindowLog.paints;
+
+            sample.happen(window_);
+            pumpMessages();
+
+            EXPECT_GT(gameWindowLog.paints, paints) << "Windows did not ask for a paint";
+            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, 320, 240, sample.picture,
+                                       sample.exact),
+                      0);
+            EXPECT_EQ(controls().callCount(), callsAfterTheSwap) << "the runtime was called for a repaint";
+        }
+    }
+}
+
+TEST_F(WindowProcedureTest, TheGamesClassBrushDoesNotFlashOverTheHeldPicture)
+{
+    showOneFrameInGameWindow(0);
+    paintOver(window_, kCover);
+    redrawNow(window_);
+    // Right after the game's BeginPaint, its erase is done: the class's white
+    // must not have reached the screen.
+    EXPECT_NE(gameWindowLog.centreAfterBeginPaint, RGB(255, 255, 255));
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+}
+
+TEST_F(WindowProcedureTest, AfterTheCloseNothingOfOursPaints)
+{
+    showOneFrameInGameWindow(0);
+    glide().winClose();
+    redrawNow(window_);
+    std::vector<std::uint32_t> shown = readClientPixels(window_, 320, 240);
+    int notWhite = 0;
+    for (std::uint32_t pixel : shown) {
+        notWhite += pixel != 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_EQ(notWhite, 0) << "the game's erase should be all the window shows";
+}
+
+TEST_F(WindowProcedureTest, MessagesWordsAndAnswersPassUnchangedAndTheProcedureIsTheGamesAgainAfterEachEnd)
+{
+    struct End {
+        const char* what;
+        void (*end)();
+    };
+    const End ends[] = {
+        {"a close", [] { glide().winClose(); }},
+        {"a full-screen open", [] { openIn(nullptr, kResolution640x480); }},
+        {"a reopen onto another window",
+         [] {
+             HWND other = createGameWindow(500, 100, 200, 150);
+             ASSERT_EQ(openIn(other, kResolution640x480), 1u);
+             EXPECT_NE(procedureOf(other), kGameProcedure);
+             glide().winClose();
+             EXPECT_EQ(procedureOf(other), kGameProcedure);
+             SetWindowPos(other, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+         }},
+        {"grGlideShutdown", [] { glide().glideShutdown(); }},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        showOneFrameInGameWindow(0);
+        EXPECT_NE(procedureOf(window_), kGameProcedure);
+        // The same window opened again is chained once, not twice.
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        gameWindowLog.heard.clear();
+        EXPECT_EQ(SendMessageA(window_, WM_APP + 3, 0xCAFE01, static_cast<LPARAM>(0xBEEF0002)),
+                  gameAnswerTo(WM_APP + 3, 0xCAFE01));
+        ASSERT_EQ(gameWindowLog.heard.size(), 1u);
+        EXPECT_EQ(gameWindowLog.heard[0].message, static_cast<UINT>(WM_APP + 3));
+        EXPECT_EQ(gameWindowLog.heard[0].wParam, 0xCAFE01u);
+        EXPECT_EQ(gameWindowLog.heard[0].lParam, static_cast<LPARAM>(0xBEEF0002));
+
+        end.end();
+
+        EXPECT_EQ(procedureOf(window_), kGameProcedure);
+    }
+}
+
+TEST_F(WindowProcedureTest, AnUnloadWhileWindowedGivesTheWindowItsProcedureBack)
+{
+    showOneFrameInGameWindow(0);
+    ASSERT_NE(procedureOf(window_), kGameProcedure);
+    char path[MAX_PATH];
+    GetModuleFileNameA(loaded_.ours, path, sizeof path);
+
+    unloadGlideUnderTest(&loaded_);
+
+    EXPECT_EQ(GetModuleHandleA(path), nullptr) << "kept loaded with nothing chained in front of ours";
+    EXPECT_EQ(procedureOf(window_), kGameProcedure);
+    redrawNow(window_);
+    EXPECT_EQ(SendMessageA(window_, WM_APP, 7, 0), gameAnswerTo(WM_APP, 7));
+    ASSERT_EQ(loadGlideUnderTest(&loaded_), "");
+}
+
+// Counts the blits our DLL makes, with the real GDI behind them.
+struct BlitCounter {
+    int blits = 0;
+    decltype(&BitBlt) bitBlt = nullptr;
+    decltype(&StretchBlt) stretchBlt = nullptr;
+};
+
+BlitCounter blitCounter;
+
+BOOL WINAPI countedBitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                          DWORD operation)
+{
+    ++blitCounter.blits;
+    return blitCounter.bitBlt(destination, x, y, width, height, source, sourceX, sourceY, operation);
+}
+
+BOOL WINAPI countedStretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                              int sourceY, int sourceWidth, int sourceHeight, DWORD operation)
+{
+    ++blitCounter.blits;
+    return blitCounter.stretchBlt(destination, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                                  sourceHeight, operation);
+}
+
+TEST_F(WindowProcedureTest, AGameThatSwapsInsideItsOwnPaintGetsOneBlitAPaint)
+{
+    showOneFrameInGameWindow(0);
+    blitCounter = BlitCounter{};
+    blitCounter.bitBlt = reinterpret_cast<decltype(&BitBlt)>(
+        redirectImport(loaded_.ours, "gdi32.dll", "BitBlt", reinterpret_cast<void*>(&countedBitBlt)));
+    blitCounter.stretchBlt = reinterpret_cast<decltype(&StretchBlt)>(
+        redirectImport(loaded_.ours, "gdi32.dll", "StretchBlt", reinterpret_cast<void*>(&countedStretchBlt)));
+    ASSERT_NE(blitCounter.bitBlt, nullptr);
+    ASSERT_NE(blitCounter.stretchBlt, nullptr);
+    fillLit(controls());
+    int callsBefore = controls().callCount();
+    gameWindowLog.afterPaint = [] { glide().bufferSwap(0); };
+
+    for (int paint = 0; paint < 3; ++paint) {
+        redrawNow(window_);
+    }
+
+    EXPECT_EQ(controls().callCount() - callsBefore, 3) << "one read a paint";
+    EXPECT_EQ(blitCounter.blits, 3);
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+    redirectImport(loaded_.ours, "gdi32.dll", "BitBlt", reinterpret_cast<void*>(blitCounter.bitBlt));
+    redirectImport(loaded_.ours, "gdi32.dll", "StretchBlt", reinterpret_cast<void*>(blitCounter.stretchBlt));
+}
+
+// A window of another thread, which that thread keeps repainting.
+struct OtherThreadsWindow {
+    HWND window = nullptr;
+    std::atomic<bool> made{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> repaints{0};
+};
+
+DWORD WINAPI runOtherThreadsWindow(LPVOID parameter)
+{
+    auto* other = static_cast<OtherThreadsWindow*>(parameter);
+    other->window = createGameWindow(500, 100, 320, 240);
+    other->made = true;
+    while (!other->stop) {
+        redrawNow(other->window);
+        pumpMessages();
+        ++other->repaints;
+    }
+    SetWindowPos(other->window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    return 0;
+}
+
+TEST_F(WindowProcedureTest, AnotherThreadsWindowIsNotChainedAndItsRepaintsRaceNothing)
+{
+    OtherThreadsWindow other;
+    HANDLE thread = CreateThread(nullptr, 0, runOtherThreadsWindow, &other, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (!other.made) {
+        Sleep(1);
+    }
+    ASSERT_NE(other.window, nullptr);
+    ASSERT_EQ(openIn(other.window, kResolution640x480), 1u);
+    fillLit(controls());
+    EXPECT_EQ(procedureOf(other.window), kGameProcedure);
+    int callsBefore = controls().callCount();
+
+    for (int swap = 0; swap < 200; ++swap) {
+        glide().bufferSwap(0);
+    }
+
+    EXPECT_EQ(controls().callCount() - callsBefore, 200) << "every swap reads its frame";
+    glide().winClose();
+    other.stop = true;
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_GT(other.repaints.load(), 0);
+}
+
+// A subclass the game sets after ours keeps ours in its chain for good, so
+// that process keeps our DLL: it runs in a child process of its own.
+TEST(StrandedProcedure, ASubclassSetAfterOursSurvivesTheCloseAndTheUnload)
+{
+    const std::string folder = executableFolder();
+    const std::string notes = folder + "\\procedure_child_notes.txt";
+    std::string command = "\"" + folder + "\\procedure_child.exe\" \"" + notes + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::ifstream stream(notes, std::ios::binary);
+    std::string noted((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    stream.close();
+    DeleteFileA(notes.c_str());
+
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(exitCode, 0u) << noted;
+    EXPECT_NE(noted.find("all held\n"), std::string::npos) << noted;
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// Our procedure in front of the game's: what it hands on, when it is taken
+// out again, what it paints, and how it keeps the chain whole when
+// something chains in front of it.
+
+#include <string>
+#include <vector>
+
+#include "observed_entries.h"
+#include "windowed_fixture.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
+
+namespace {
+
+using Words = std::vector<std::uintptr_t>;
+
+struct HeardMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<HeardMessage> gameHeard;
+std::vector<HeardMessage> laterHeard;
+// What the game does inside its own WM_PAINT, if anything.
+void (*gamePaint)() = nullptr;
+
+LRESULT answerTo(UINT message)
+{
+    return static_cast<LRESULT>(0x6A000000u + message);
+}
+
+LRESULT CALLBACK gameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    gameHeard.push_back(HeardMessage{window, message, wParam, lParam});
+    if (message == WM_PAINT && gamePaint != nullptr) {
+        gamePaint();
+    }
+    return answerTo(message);
+}
+
+const LONG kGameProcedure = reinterpret_cast<LONG>(&gameProcedure);
+LONG laterPrevious = 0;
+
+// A second subclass, set by the game after the open, that calls on down.
+LRESULT CALLBACK laterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    laterHeard.push_back(HeardMessage{window, message, wParam, lParam});
+    return reinterpret_cast<WNDPROC>(laterPrevious)(window, message, wParam, lParam);
+}
+
+const HWND kOtherWindow = reinterpret_cast<HWND>(0x6000);
+const HINSTANCE kOwnModule = reinterpret_cast<HINSTANCE>(0x10000000);
+
+class WindowProcedureTest : public WindowedTest {
+protected:
+    void SetUp() override
+    {
+        WindowedTest::SetUp();
+        gameHeard.clear();
+        laterHeard.clear();
+        gamePaint = nullptr;
+        fake.procedures[kWindow] = kGameProcedure;
+        fake.procedures[kOtherWindow] = kGameProcedure;
+    }
+
+    // A message as Windows sends it: to whatever the window's procedure is now.
+    static LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, HWND window = kWindow)
+    {
+        return reinterpret_cast<WNDPROC>(fake.procedures[window])(window, message, wParam, lParam);
+    }
+
+    static bool gameProcedureIsTheWindowsOwn(HWND window = kWindow)
+    {
+        return fake.procedures[window] == kGameProcedure;
+    }
+
+    static void chainLaterProcedure()
+    {
+        laterPrevious = fake.procedures[kWindow];
+        fake.procedures[kWindow] = reinterpret_cast<LONG>(&laterProcedure);
+    }
+
+    static int blits() { return countCalls("BitBlt") + countCalls("StretchBlt"); }
+};
+
+TEST_F(WindowProcedureTest, EveryMessageReachesTheGameUnchangedAndItsAnswerComesBack)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    ASSERT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&heldFrameProcedure));
+    grBufferSwap(0);
+    const HeardMessage sent[] = {
+        {kWindow, WM_APP + 7, 0xAAAA5555u, static_cast<LPARAM>(0x80000001u)},
+        {kWindow, WM_PAINT, 0, 0},
+        {kWindow, WM_ERASEBKGND, 0x3330, 0},
+        {kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 400)},
+        {kWindow, WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768)},
+        {kWindow, WM_ACTIVATEAPP, FALSE, 0x1234},
+        {kWindow, WM_CLOSE, 0, 0},
+    };
+    for (const HeardMessage& message : sent) {
+        SCOPED_TRACE(message.message);
+        gameHeard.clear();
+        EXPECT_EQ(send(message.message, message.wParam, message.lParam), answerTo(message.message));
+        ASSERT_EQ(gameHeard.size(), 1u);
+        EXPECT_EQ(gameHeard[0].window, kWindow);
+        EXPECT_EQ(gameHeard[0].message, message.message);
+        EXPECT_EQ(gameHeard[0].wParam, message.wParam);
+        EXPECT_EQ(gameHeard[0].lParam, message.lParam);
+    }
+}
+
+TEST_F(WindowProcedureTest, TheGamesProcedureIsTheWindowsOwnAgainAfterEveryEnd)
+{
+    const Arrangement ends[] = {
+        {"a close", [] { grSstWinClose(); }},
+        {"a full-screen open", [] { open(nullptr); }},
+        {"a failed windowed open onto the same window's picture", [] {
+             fake.dibFails = true;
+             open(kWindow);
+         }},
+        {"grGlideShutdown", [] { grGlideShutdown(); }},
+        {"an unload", [] { DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr); }},
+    };
+    for (const Arrangement& end : ends) {
+        SCOPED_TRACE(end.what);
+        startAfresh();
+        SetUp();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        ASSERT_FALSE(gameProcedureIsTheWindowsOwn());
+        grBufferSwap(0);
+
+        end.arrange();
+
+        EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+        fake.calls.clear();
+        gameHeard.clear();
+        send(WM_PAINT);
+        EXPECT_EQ(gameHeard.size(), 1u);
+        EXPECT_EQ(blits(), 0) << "painted after the session ended";
+        EXPECT_TRUE(fake.loadedPaths.empty()) << "kept the DLL loaded for a chain that could be undone";
+    }
+}
+
+TEST_F(WindowProcedureTest, AReopenChainsOnceWhereverItGoes)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    ASSERT_EQ(openWindowed(400, 300), 1u);
+    gameHeard.clear();
+    send(WM_APP);
+    EXPECT_EQ(gameHeard.size(), 1u) << "chained twice: the game hears each message more than once";
+
+    fake.liveWindows.push_back(kOtherWindow);
+    ASSERT_EQ(open(kOtherWindow), 1u);
+    EXPECT_TRUE(gameProcedureIsTheWindowsOwn(kWindow));
+    EXPECT_FALSE(gameProcedureIsTheWindowsOwn(kOtherWindow));
+}
+
+TEST_F(WindowProcedureTest, GrGlideShutdownEndsTheSessionAndLetsControlThrough)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    fake.calls.clear();
+
+    grGlideShutdown();
+
+    EXPECT_EQ(callNames().front(), "grGlideShutdown") << "forwarded first";
+    EXPECT_EQ(windowState.surface, nullptr);
+    EXPECT_TRUE(fake.liveObjects.empty());
+    EXPECT_EQ(fake.strayDeletions, 0);
+    EXPECT_EQ(grSstControl(1), fake.controlResult);
+    EXPECT_EQ(countCalls("grSstControl"), 1);
+}
+
+TEST_F(WindowProcedureTest, ASubclassSetAfterOursSurvivesTheEndsAndKeepsTheDllLoaded)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    chainLaterProcedure();
+    send(WM_APP);
+    ASSERT_EQ(fake.loadedPaths, (std::vector<std::string>{fake.ownModulePath}))
+        << "a chain through ours must keep this DLL loaded";
+
+    grSstWinClose();
+    DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+
+    EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&laterProcedure)) << "their chain was cut";
+    fake.calls.clear();
+    gameHeard.clear();
+    laterHeard.clear();
+    EXPECT_EQ(send(WM_PAINT), answerTo(WM_PAINT));
+    EXPECT_EQ(send(WM_APP + 1, 5, 6), answerTo(WM_APP + 1));
+    EXPECT_EQ(laterHeard.size(), 2u);
+    ASSERT_EQ(gameHeard.size(), 2u);
+    EXPECT_EQ(gameHeard[1].wParam, 5u);
+    EXPECT_EQ(blits(), 0) << "painted after the close";
+    EXPECT_EQ(fake.loadedPaths.size(), 1u) << "one reference, taken once";
+
+    // Ours is still in that window's chain: it is not chained a second time.
+    fake.calls.clear();
+    ASSERT_EQ(open(kWindow), 1u);
+    EXPECT_EQ(countCalls("SetWindowLongA"), 0);
+    grBufferSwap(0);
+    EXPECT_EQ(blits(), 1) << "its frames are still shown at the swaps";
+}
+
+TEST_F(WindowProcedureTest, AChainThatCannotKeepTheDllLoadedIsCutRatherThanLeftDangling)
+{
+    // A path that does not fit is not loaded cut short.
+    fake.ownModulePath = std::string(MAX_PATH + 10, 'x');
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    chainLaterProcedure();
+    send(WM_APP);
+    grSstWinClose();
+
+    EXPECT_TRUE(fake.loadedPaths.empty());
+    EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+}
+
+TEST_F(WindowProcedureTest, OnlyAWindowOfTheOpeningThreadIsChained)
+{
+    fake.windowThread = kFakeCurrentThread + 1;
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+    EXPECT_EQ(countCalls("SetWindowLongA"), 0);
+    fake.calls.clear();
+    grBufferSwap(0);
+    EXPECT_EQ(blits(), 1);
+    EXPECT_EQ(countCalls("GetDeviceCaps"), 3) << "unchained, the depth is asked at every frame";
+}
+
+TEST_F(WindowProcedureTest, AUnicodeWindowIsChainedThroughTheWideForms)
+{
+    fake.unicodeWindows.push_back(kWindow);
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    EXPECT_FALSE(gameProcedureIsTheWindowsOwn());
+    EXPECT_EQ(countCalls("SetWindowLongA"), 0);
+    EXPECT_EQ(countCalls("SetWindowLongW"), 1);
+    fake.calls.clear();
+    EXPECT_EQ(send(WM_APP, 1, 2), answerTo(WM_APP));
+    EXPECT_EQ(countCalls("CallWindowProcW"), 1);
+    grSstWinClose();
+    EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+    EXPECT_EQ(countCalls("SetWindowLongA"), 0);
+}
+
+TEST_F(WindowProcedureTest, APaintShowsTheHeldFrameAfterTheGamesOwnFromTheBitmapAlone)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    fake.calls.clear();
+    send(WM_PAINT);
+    EXPECT_EQ(blits(), 0) << "no frame is held before the first swap";
+
+    grBufferSwap(0);
+    const struct {
+        const char* what;
+        RECT client;
+        const char* blit;
+    } paints[] = {
+        {"at the frame's size", {0, 0, 320, 200}, "BitBlt"},
+        {"resized", {0, 0, 640, 400}, "StretchBlt"},
+        {"another shape", {0, 0, 500, 200}, "StretchBlt"},
+        {"minimised", {0, 0, 0, 0}, nullptr},
+    };
+    for (const auto& paint : paints) {
+        SCOPED_TRACE(paint.what);
+        fake.clientRect = paint.client;
+        fake.calls.clear();
+        gameHeard.clear();
+        send(WM_PAINT);
+
+        ASSERT_EQ(gameHeard.size(), 1u);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        EXPECT_EQ(countCalls("GdiFlush"), 0);
+        EXPECT_EQ(countCalls("GetDeviceCaps"), 0) << "the depth is known from the open";
+        if (paint.blit == nullptr) {
+            EXPECT_EQ(blits(), 0);
+            continue;
+        }
+        EXPECT_EQ(blits(), 1);
+        EXPECT_EQ(countCalls(paint.blit), 1);
+        EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
+    }
+    EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowProcedureTest, ASwapInsideTheGamesPaintIsTheOnlyBlitOfThatPaint)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    gamePaint = [] { grBufferSwap(0); };
+    fake.calls.clear();
+
+    send(WM_PAINT);
+    send(WM_PAINT);
+
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 2);
+    EXPECT_EQ(blits(), 2) << "one blit a paint";
+}
+
+TEST_F(WindowProcedureTest, TheGamesEraseIsClippedAwayOnlyWhileAFrameIsHeld)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    const WPARAM paintDC = 0xE0E0;
+    send(WM_ERASEBKGND, paintDC);
+    EXPECT_EQ(countCalls("ExcludeClipRect"), 0) << "nothing to show yet: the game's brush may paint";
+
+    grBufferSwap(0);
+    fake.calls.clear();
+    gameHeard.clear();
+    EXPECT_EQ(send(WM_ERASEBKGND, paintDC), answerTo(WM_ERASEBKGND));
+    ASSERT_EQ(gameHeard.size(), 1u);
+    EXPECT_EQ(gameHeard[0].wParam, paintDC);
+    ASSERT_EQ(countCalls("ExcludeClipRect"), 1);
+    EXPECT_EQ(callsNamed("ExcludeClipRect")[0].arguments, (Words{paintDC, 0, 0, 320, 200}));
+    ASSERT_EQ(countCalls("RestoreDC"), 1);
+    EXPECT_EQ(callsNamed("SaveDC")[0].arguments, (Words{paintDC}));
+    EXPECT_EQ(callsNamed("RestoreDC")[0].arguments, (Words{paintDC, 1}));
+}
+
+TEST_F(WindowProcedureTest, AResizeRepaintsTheWholeClientUnlessMinimised)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    fake.calls.clear();
+    fake.clientRect = RECT{0, 0, 640, 400};
+    send(WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 400));
+    ASSERT_EQ(countCalls("InvalidateRect"), 1);
+    EXPECT_EQ(callsNamed("InvalidateRect")[0].arguments, (Words{word(kWindow), 0, FALSE}));
+
+    fake.calls.clear();
+    fake.clientRect = RECT{0, 0, 0, 0};
+    send(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(countCalls("InvalidateRect"), 0);
+}
+
+TEST_F(WindowProcedureTest, ADisplayChangeMakesThePictureForTheNewDepthAtOnce)
+{
+    // A Voodoo Graphics: its gamma picture wants a 32-bit bitmap at 24 bits.
+    fake.queryResult = 1;
+    fake.queryWords = oneBoardQuery(0, 1);
+    std::uint32_t configuration[64] = {};
+    ASSERT_EQ(grSstQueryHardware(configuration), 1u);
+    ASSERT_EQ(openWindowed(64, 48), 1u);
+    grBufferSwap(0);
+    ASSERT_TRUE(windowState.surface->truecolour());
+    HBITMAP before = windowState.surface->bitmap();
+
+    fake.bitsPerPixel = 16;
+    fake.calls.clear();
+    send(WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768));
+
+    EXPECT_FALSE(windowState.surface->truecolour()) << "the next swap or paint would show the old depth";
+    EXPECT_EQ(fake.liveObjects.count(word(before)), 0u);
+    // The held picture is carried into the new bitmap for the repaint.
+    ASSERT_EQ(countCalls("BitBlt"), 1);
+    EXPECT_EQ(callsNamed("BitBlt")[0].arguments[0], word(windowState.surface->memoryDC()));
+    fake.calls.clear();
+    grBufferSwap(0);
+    EXPECT_EQ(countCalls("GetDeviceCaps"), 0) << "chained, the depth is not asked per frame";
+    grSstWinClose();
+    EXPECT_TRUE(fake.liveObjects.empty());
+    EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowProcedureTest, TheWindowsDestructionEndsTheChainWithNothingToPutBack)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    send(WM_NCDESTROY);
+    fake.liveWindows.clear();
+    fake.calls.clear();
+
+    grSstWinClose();
+
+    EXPECT_EQ(countCalls("SetWindowLongA"), 0);
+    EXPECT_TRUE(fake.loadedPaths.empty());
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// Our procedure chained in front of the game's window procedure while a
+// window shows the board's picture, so that Windows' paints of the window
+// show the frame held, and a display-mode change is followed at once. It
+// hands every message to the game's procedure first, unchanged, and gives
+// back the game's answer.
+
+#include <windows.h>
+
+// Windows ours was left in front of because something chained in front of
+// it; each keeps passing its messages on for the rest of the process. A
+// window is chained only while there is room for one more, so a chained
+// procedure can always be left in place.
+constexpr int kStrandedLinks = 8;
+
+struct ProcedureLink {
+    HWND window;  // null: no link
+    WNDPROC gameProcedure;
+    bool unicode;  // the procedure is set, read and called in the W forms
+};
+
+struct WindowChain {
+    ProcedureLink live;  // chained, serving the picture
+    bool followsDisplay;
+    int paintsUnderway;
+    bool shownDuringPaint;
+    bool moduleKept;  // a reference of our own taken, never given back
+    ProcedureLink stranded[kStrandedLinks];
+};
+
+extern WindowChain windowChain;
+
+// Chains ours in front of the window's procedure, first taking it out of a
+// window it is in. Only a window of the calling thread is taken: another
+// thread's paints would race the swaps. Gives whether it was chained.
+bool chainWindowProcedure(HWND window);
+
+// Takes ours out of the chain where it is still the window's own procedure.
+// Where something chained in front of it since, taking it out would cut
+// that chain: it stays, passing every message straight on, and this DLL
+// keeps itself loaded for the rest of the process.
+void unchainWindowProcedure();
+
+// At an unload while chained: the module is going away, so ours cannot
+// stay even where something chained in front of it; it is taken out.
+void unchainWindowProcedureForUnload();
+
+// Whether ours is in front of this window's procedure now.
+bool windowProcedureChained(HWND window);
+
+// Whether the chained procedure sees this window's display-mode changes, so
+// the depth need not be asked at every frame.
+bool chainedProcedureFollowsDisplay(HWND window);
+
+// A swap has shown a frame: a paint under way has it already.
+void noteFrameShownBySwap();
+
+// The procedure as it is chained, for tests.
+LRESULT CALLBACK heldFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
