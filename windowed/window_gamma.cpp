@@ -55,7 +55,7 @@ const GammaTables* windowGammaTables()
 void startWindowGamma(bool screenRampChanged)
 {
     windowGamma.valueSet = false;
-    windowGamma.screenRampChanged = screenRampChanged;
+    windowGamma.screenRampChanged = windowGamma.screenRampChanged || screenRampChanged;
     refreshWindowGamma();
 }
 

@@ -19,7 +19,9 @@ struct WindowGamma {
     // The latest value since the open that the board defines.
     bool valueSet;
     std::uint32_t valueBits;
-    // The runtime set the screen's own ramp: the window adds none.
+    // The runtime was seen setting the screen's own ramp, at an open or for
+    // a value: the window adds none for the rest of the process. A runtime
+    // that set it at the first open shows no change at the next.
     bool screenRampChanged;
     bool overridesRead;
     GammaOverrides overrides;

@@ -44,6 +44,8 @@ void installFakes()
     fake.windowRectFails = false;
     fake.clientRectFails = false;
     fake.dibFails = false;
+    fake.memoryDCFails = false;
+    fake.bitmapSelectFails = false;
     fake.ownDC = false;
     fake.nextHandle = 0x10000;
     fake.liveObjects.clear();
@@ -59,6 +61,7 @@ void installFakes()
     fake.screenHeight = 480;
     fake.controlResult = 0x55;
     fake.readViolations = 0;
+    fake.readFails = false;
     fake.bitsPerPixel = 24;
     fake.paletteDevice = false;
     fake.screenRamp.assign(768, 0);

@@ -121,36 +121,66 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
     }
 }
 
-TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
+TEST_F(FramePresentationTest, WithNothingToReadNothingIsReadButTheFrameIsStillBlit)
 {
-    ASSERT_EQ(openWindowed(320, 200), 1u);
-    // The bitmap is remade for a gamma picture and that fails.
-    fake.dibFails = true;
-    fake.bitsPerPixel = 32;
-    windowState.surface->preparePicture(nullptr);
-    windowState.surface->present(320, 200);
-    windowState.surface->preparePicture(&windowGamma.tables);
-    ASSERT_EQ(windowState.surface->pixels(), nullptr);
-    fake.calls.clear();
+    const Arrangement cases[] = {
+        {"no pixels: the bitmap remade for a new depth is refused", [] {
+             ASSERT_EQ(openWindowed(320, 200), 1u);
+             fake.dibFails = true;
+             fake.bitsPerPixel = 16;
+             windowState.surface->present(320, 200);
+             windowState.surface->preparePicture();
+             ASSERT_EQ(windowState.surface->pixels(), nullptr);
+         }},
+        {"a board that reports no screen at all", [] {
+             fake.screenWidth = 0;
+             fake.screenHeight = 0;
+             ASSERT_EQ(openWindowed(320, 200), 1u);
+             ASSERT_NE(windowState.surface->pixels(), nullptr);
+         }},
+    };
+    for (const Arrangement& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        arrangeAfresh(sample.arrange);
 
-    grBufferSwap(1);
+        grBufferSwap(1);
 
-    expectOneFrameShownAtItsOwnSize(0, 320, 200);
+        expectOneFrameShownAtItsOwnSize(0, 320, 200);
+        EXPECT_EQ(fake.readViolations, 0);
+    }
 }
 
-TEST_F(FramePresentationTest, EmptyClampedReadReadsNothingButStillBlits)
+// What the window's bitmap holds, byte for byte.
+std::vector<unsigned char> bitmapBytes()
 {
-    // A board that reports no screen at all leaves nothing to read.
-    fake.screenWidth = 0;
-    fake.screenHeight = 0;
-    ASSERT_EQ(openWindowed(320, 200), 1u);
-    ASSERT_NE(windowState.surface->pixels(), nullptr);
-    fake.calls.clear();
+    const FakeDibMemory& memory = fake.dibMemory.at(word(windowState.surface->bitmap()));
+    return std::vector<unsigned char>(memory.bytes.get(), memory.bytes.get() + memory.size);
+}
 
-    grBufferSwap(1);
+TEST_F(FramePresentationTest, FailedReadShowsThePreviousPictureUnchanged)
+{
+    for (int bits : {16, 32}) {
+        for (bool gamma : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << (gamma ? "gamma" : "raw"));
+            startAfresh();
+            fake.bitsPerPixel = bits;
+            if (gamma) {
+                queryBoard(oneBoardQuery(0, 2));  // a Voodoo Graphics
+            }
+            ASSERT_EQ(openWindowed(64, 48), 1u);
+            ASSERT_EQ(windowGammaTables() != nullptr, gamma);
+            grBufferSwap(1);
+            std::vector<unsigned char> previous = bitmapBytes();
+            fake.readFails = true;
 
-    expectOneFrameShownAtItsOwnSize(0, 320, 200);
-    EXPECT_EQ(fake.readViolations, 0);
+            for (int swap = 0; swap < 3; ++swap) {
+                fake.calls.clear();
+                grBufferSwap(1);
+                expectOneFrameShownAtItsOwnSize(1, 64, 48);
+                EXPECT_TRUE(bitmapBytes() == previous) << "swap " << swap << " changed the picture";
+            }
+        }
+    }
 }
 
 TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)

@@ -27,16 +27,6 @@ HardwareQuery queryOf(const Words& words)
     return query;
 }
 
-// The application's query, answered by the fake runtime with these words.
-void queryBoard(const Words& words, std::uint32_t result = 1)
-{
-    fake.queryResult = result;
-    fake.queryWords = words;
-    fake.queryWords.resize(kQueryWords);
-    std::uint32_t configuration[kQueryWords] = {};
-    EXPECT_EQ(grSstQueryHardware(configuration), result);
-}
-
 Words twoBoards(std::uint32_t firstType, std::uint32_t firstRevision, std::uint32_t secondType,
                 std::uint32_t secondRevision)
 {
@@ -314,12 +304,15 @@ TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
         bool rampFails;
         bool gammaAfterOpen;
         bool gammaAfterValue;
+        // Reopened, the runtime leaving the ramp as it set it.
+        bool gammaAtReopen;
     };
     const Case cases[] = {
-        {"a runtime of the board's own", false, false, false, true, true},
-        {"the default on the screen's ramp", true, true, false, false, false},
-        {"only the value on the screen's ramp", false, true, false, true, false},
-        {"no ramp to read", true, true, true, true, true},
+        {"a runtime of the board's own", false, false, false, true, true, true},
+        {"the default on the screen's ramp", true, true, false, false, false, false},
+        {"the default on the screen's ramp, once", true, false, false, false, false, false},
+        {"only the value on the screen's ramp", false, true, false, true, false, false},
+        {"no ramp to read", true, true, true, true, true, true},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
@@ -340,6 +333,15 @@ TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
         EXPECT_LT(firstRamp, value);
         EXPECT_EQ(countCalls("GetDeviceGammaRamp"), sample.rampFails ? 1 : 2);
         EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
+
+        // Seen once, it holds for the process: no gamma of ours on top of
+        // the ramp the runtime left set.
+        fake.runtimeSetsScreenRamp = false;
+        grSstWinClose();
+        ASSERT_EQ(openWindowed(80, 60), 1u);
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAtReopen);
+        grGammaCorrectionValue(floatBitsOf(1.0F));
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAtReopen);
     }
 }
 
@@ -354,53 +356,55 @@ TEST_F(WindowGammaTest, FullScreenValuesOnlyReachTheRuntime)
 
 TEST_F(WindowGammaTest, SurfaceThatCannotBeMadeLeavesTheBoardsOutputOn)
 {
-    for (bool gamma : {false, true}) {
-        SCOPED_TRACE(gamma ? "gamma picture" : "raw picture");
-        startAfresh();
-        if (gamma) {
-            queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+    struct Failure {
+        const char* what;
+        bool* flag;
+    };
+    const Failure failures[] = {
+        {"the bitmap refused", &fake.dibFails},
+        {"the memory DC refused", &fake.memoryDCFails},
+        {"the bitmap not selected into the DC", &fake.bitmapSelectFails},
+    };
+    for (const Failure& failure : failures) {
+        for (bool gamma : {false, true}) {
+            for (int bits : {16, 32}) {
+                SCOPED_TRACE(testing::Message() << failure.what << ", " << (gamma ? "gamma" : "raw") << " picture, "
+                                                << bits << " bits");
+                startAfresh();
+                fake.bitsPerPixel = bits;
+                if (gamma) {
+                    queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+                }
+                *failure.flag = true;
+
+                EXPECT_EQ(openWindowed(320, 200), 1u);
+
+                EXPECT_FALSE(windowState.windowed);
+                EXPECT_EQ(windowState.surface, nullptr);
+                EXPECT_EQ(windowState.frameWidth, 640);
+                EXPECT_EQ(windowState.frameHeight, 480);
+                EXPECT_EQ(countCalls("grSstControl"), 0);
+                EXPECT_EQ(countCalls("grRenderBuffer"), 0);
+                EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
+                EXPECT_EQ(fake.strayDeletions, 0);
+                fake.calls.clear();
+                grBufferSwap(1);
+                EXPECT_EQ(callNames(), (std::vector<std::string>{"grBufferSwap"}));
+            }
         }
-        fake.dibFails = true;
-
-        EXPECT_EQ(openWindowed(320, 200), 1u);
-
-        EXPECT_FALSE(windowState.windowed);
-        EXPECT_EQ(windowState.surface, nullptr);
-        EXPECT_EQ(windowState.frameWidth, 640);
-        EXPECT_EQ(windowState.frameHeight, 480);
-        EXPECT_EQ(countCalls("grSstControl"), 0);
-        EXPECT_EQ(countCalls("grRenderBuffer"), 0);
-        EXPECT_TRUE(fake.liveObjects.empty());
-        fake.calls.clear();
-        grBufferSwap(1);
-        EXPECT_EQ(callNames(), (std::vector<std::string>{"grBufferSwap"}));
     }
 }
 
-// What the window's bitmap holds at (x, y) as 0x00RRGGBB.
-std::uint32_t shownAt(const WindowSurface& surface, int x, int y)
+// The word the window's bitmap holds at (x, y): 0x00RRGGBB in a 32-bit
+// bitmap, the 5:6:5 pixel in a 16-bit one.
+std::uint32_t bitmapWordAt(const WindowSurface& surface, int x, int y)
 {
     const auto* bytes = static_cast<const unsigned char*>(fake.dibMemory.at(word(surface.bitmap())).bytes.get());
     int rowPixels = static_cast<int>(surface.bitmapInfo().header.biWidth);
     if (surface.truecolour()) {
         return reinterpret_cast<const std::uint32_t*>(bytes)[y * rowPixels + x];
     }
-    std::uint16_t pixel = reinterpret_cast<const std::uint16_t*>(bytes)[y * rowPixels + x];
-    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
-}
-
-std::uint32_t widened(std::uint16_t pixel)
-{
-    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
-}
-
-// Each channel widened to 8 bits by repeating its top bits.
-std::uint32_t replicated(std::uint16_t pixel)
-{
-    std::uint32_t r = pixel >> 11;
-    std::uint32_t g = (pixel >> 5) & 0x3F;
-    std::uint32_t b = pixel & 0x1F;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    return reinterpret_cast<const std::uint16_t*>(bytes)[y * rowPixels + x];
 }
 
 TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
@@ -413,10 +417,17 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         WORD bitmapBits;
     };
     const Case cases[] = {
-        {"24 bits", 24, false, true, 32},   {"32 bits", 32, false, true, 32},
-        {"16 bits", 16, false, true, 16},   {"8 bits, a palette", 8, true, true, 32},
-        {"no board: raw", 24, false, false, 16}, {"no board at 8 bits: raw", 8, true, false, 16},
+        {"24 bits", 24, false, true, 32},
+        {"32 bits", 32, false, true, 32},
+        {"16 bits", 16, false, true, 16},
+        {"8 bits, a palette", 8, true, true, 32},
+        {"no board at 24 bits: raw, replicated", 24, false, false, 32},
+        {"no board at 32 bits: raw, replicated", 32, false, false, 32},
+        {"no board at 16 bits: raw, as read", 16, false, false, 16},
+        {"no board at 8 bits: raw", 8, true, false, 32},
     };
+    const BoardGammaFormula set(2.2F);
+    const BoardGammaFormula channels[kChannels] = {set, set, set};
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
@@ -440,20 +451,15 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         EXPECT_EQ(fake.creations - creations, 1) << "only the window DC";
         EXPECT_EQ(fake.lastBitmapInfo.header.biBitCount, sample.bitmapBits);
         EXPECT_EQ(countCalls("SelectPalette") > 0, sample.paletteDevice);
-        const GammaTables* tables = windowGammaTables();
         int wrong = 0;
         for (int y = 0; y < 400; ++y) {
             for (int x = 0; x < 131; ++x) {
                 int boardRow = y - 16;
-                std::uint16_t pixel = boardRow >= 0 ? boardPixel(x, boardRow) : 0;
-                std::uint32_t expected = boardRow < 0 ? 0
-                                         : tables == nullptr ? widened(pixel)
-                                         : sample.bitmapBits == 32
-                                             ? tables->redGreen32[pixel >> 5] | tables->blue32[pixel & 31]
-                                             : widened(static_cast<std::uint16_t>(tables->redGreen565[pixel >> 5] |
-                                                                                  tables->blue565[pixel & 31]));
-                if (shownAt(surface, x, y) != expected && ++wrong <= 3) {
-                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << shownAt(surface, x, y)
+                std::uint32_t colour =
+                    boardRow < 0 ? 0 : boardColourOf(boardPixel(x, boardRow), sample.board ? channels : nullptr);
+                std::uint32_t expected = sample.bitmapBits == 32 ? colour : nearest565(colour);
+                if (bitmapWordAt(surface, x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << bitmapWordAt(surface, x, y)
                                   << ", the board shows 0x" << expected;
                 }
             }
@@ -467,15 +473,16 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
 {
     queryBoard(oneBoardQuery(kTypeVoodoo, 1));
     ASSERT_EQ(openWindowed(64, 48), 1u);
-    EXPECT_TRUE(windowState.surface->truecolour()) << "made for the gamma picture at the open";
+    EXPECT_TRUE(windowState.surface->truecolour()) << "made for this display at the open";
     grBufferSwap(1);
-    std::uint32_t before = shownAt(*windowState.surface, 10, 10);
+    std::uint32_t before = bitmapWordAt(*windowState.surface, 10, 10);
 
     grGammaCorrectionValue(floatBitsOf(1.0F));
     grBufferSwap(1);
-    EXPECT_EQ(shownAt(*windowState.surface, 10, 10), replicated(boardPixel(10, 10)))
-        << "gamma 1 shows the frame itself, widened as the board widens it";
-    EXPECT_NE(shownAt(*windowState.surface, 10, 10), before);
+    const BoardGammaFormula one(1.0F);
+    const BoardGammaFormula channels[kChannels] = {one, one, one};
+    EXPECT_EQ(bitmapWordAt(*windowState.surface, 10, 10), boardColourOf(boardPixel(10, 10), channels));
+    EXPECT_NE(bitmapWordAt(*windowState.surface, 10, 10), before);
 
     // The player switches the desktop to 16 bits: seen at that frame's blit,
     // the next frame gets a 16-bit bitmap, once.
