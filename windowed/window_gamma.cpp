@@ -3,6 +3,7 @@
 #include "window_platform.h"
 
 WindowGamma windowGamma;
+GammaTableBuilder gammaTableBuilder = buildGammaTables;
 
 namespace {
 
@@ -87,7 +88,7 @@ void refreshWindowGamma()
         curves[channel] = boardGammaCurve(wanted[channel]);
         gamma.tablesFor[channel] = wanted[channel];
     }
-    buildGammaTables(curves, &gamma.tables);
+    gammaTableBuilder(curves, &gamma.tables);
     gamma.applies = true;
 }
 

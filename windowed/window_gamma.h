@@ -39,6 +39,10 @@ constexpr std::uint32_t kVoodoo2DefaultGamma = 0x3FA66666;         // 1.3F
 // +0, +inf and finite values above 0: what the board's table is made of.
 bool boardDefinesGamma(std::uint32_t valueBits);
 
+// How the tables are made: through a pointer, so tests can count the builds.
+using GammaTableBuilder = void (*)(const GammaCurve (&curves)[kChannels], GammaTables* tables);
+extern GammaTableBuilder gammaTableBuilder;
+
 // The tables for the picture, or null when the raw frame is what the board
 // would show.
 const GammaTables* windowGammaTables();

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_runtime.h"
+#include "window_gamma.h"
 #include "window_platform.h"
 
 FakeWorld fake;
@@ -14,6 +15,13 @@ namespace {
 
 WindowPlatform savedPlatform;
 DriverTable savedTable;
+GammaTableBuilder savedBuilder;
+
+void countedGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables)
+{
+    ++fake.gammaTableBuilds;
+    buildGammaTables(curves, tables);
+}
 
 }  // namespace
 
@@ -73,17 +81,21 @@ void installFakes()
     fake.queryWords.clear();
     fake.runtimeSetsScreenRamp = false;
     fake.gammaWords.clear();
+    fake.gammaTableBuilds = 0;
 
     savedPlatform = windowPlatform;
     windowPlatform = kFakePlatform;
     std::memcpy(savedTable, driverBinding.table, sizeof savedTable);
     installFakeRuntime();
     installFakeClock();
+    savedBuilder = gammaTableBuilder;
+    gammaTableBuilder = countedGammaTables;
 }
 
 void removeFakes()
 {
     removeFakeClock();
+    gammaTableBuilder = savedBuilder;
     windowPlatform = savedPlatform;
     std::memcpy(driverBinding.table, savedTable, sizeof savedTable);
 }

@@ -84,6 +84,9 @@ struct FakeWorld {
     bool runtimeSetsScreenRamp;
     // Each grGammaCorrectionValue word as the runtime received it.
     std::vector<std::uint32_t> gammaWords;
+
+    // Gamma tables made, counted through windowed/'s seam.
+    int gammaTableBuilds;
 };
 
 extern FakeWorld fake;
@@ -101,7 +104,8 @@ std::uint16_t boardPixel(int x, int y);
 // and fbiRev.
 std::vector<std::uint32_t> oneBoardQuery(std::uint32_t type, std::uint32_t fbiRevision);
 
-// Resets the world, then points windowPlatform and the driver table at the fakes.
+// Resets the world, then points windowPlatform, the driver table and the
+// gamma table builder at the fakes.
 void installFakes();
 // Puts the real platform and the previous driver table back.
 void removeFakes();

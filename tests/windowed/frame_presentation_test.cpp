@@ -217,6 +217,9 @@ const ScaledCase kScaledCases[] = {
     {"smaller, odd bands", 161, 50, {40, 0, 80, 50}},
     {"smaller", 160, 101, {0, 0, 160, 100}},
     {"maximised on a wide screen", 1920, 1017, {146, 0, 1627, 1017}},
+    // 62.5 and 100.8 pixels: rounded, not cut.
+    {"square: a half rounds up", 100, 100, {0, 18, 100, 63}},
+    {"wide and low: rounded up", 1000, 63, {449, 0, 101, 63}},
 };
 
 // The client area as the swap painted it: how many times each pixel was

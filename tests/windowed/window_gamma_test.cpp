@@ -217,6 +217,26 @@ TEST(GammaOverrideText, DecimalNumbersOnly)
     }
 }
 
+// Every pixel through these tables into 32 bits shows the board's colour.
+void expectTablesShow(const GammaTables& tables, const BoardGammaFormula* formulas)
+{
+    std::vector<std::uint16_t> pixels(65536);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint16_t>(i);
+    }
+    std::vector<std::uint32_t> shown(pixels.size());
+    convertRowTo32(pixels.data(), shown.data(), static_cast<std::int32_t>(pixels.size()), tables);
+    int wrong = 0;
+    for (std::size_t pixel = 0; pixel < pixels.size(); ++pixel) {
+        std::uint32_t board = boardColourOf(pixels[pixel], formulas);
+        if (shown[pixel] != board && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel 0x" << std::hex << pixel << " shows 0x" << shown[pixel] << ", the board 0x"
+                          << board;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 struct EnvironmentSetting {
     const char* name;
     const char* value;
@@ -231,37 +251,49 @@ TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
         std::uint32_t revision;
         // Red, green, blue: value x numerator / denominator.
         ChannelGamma expected[kChannels];
+        // The gamma each channel shows.
+        float shown[kChannels];
     };
     const std::uint32_t app = floatBitsOf(2.0F);
     const std::uint32_t one = floatBitsOf(1.0F);
     const Case cases[] = {
-        {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+        {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}, {2.0F, 2.0F, 2.0F}},
         {"SST_GAMMA replaces every value",
          {{"SST_GAMMA", "1.5"}},
          kTypeVoodoo,
          1,
-         {{one, 15, 10}, {one, 15, 10}, {one, 15, 10}}},
+         {{one, 15, 10}, {one, 15, 10}, {one, 15, 10}},
+         {1.5F, 1.5F, 1.5F}},
         {"per channel",
          {{"SST_RGAMMA", "1.1"}, {"SST_BGAMMA", "3"}},
          kTypeVoodoo,
          2,
-         {{one, 11, 10}, {app, 1, 1}, {one, 3, 1}}},
+         {{one, 11, 10}, {app, 1, 1}, {one, 3, 1}},
+         {1.1F, 2.0F, 3.0F}},
         {"SST_GAMMA wins over a channel's own",
          {{"SST_GGAMMA", "1.1"}, {"SST_GAMMA", "2.4"}},
          kTypeVoodoo,
          1,
-         {{one, 24, 10}, {one, 24, 10}, {one, 24, 10}}},
+         {{one, 24, 10}, {one, 24, 10}, {one, 24, 10}},
+         {2.4F, 2.4F, 2.4F}},
         {"Voodoo2 scales by the override over 1.3",
          {{"SSTV2_GGAMMA", "2.6"}},
          kTypeVoodoo,
          0x104,
-         {{app, 1, 1}, {app, 260, 130}, {app, 1, 1}}},
+         {{app, 1, 1}, {app, 260, 130}, {app, 1, 1}},
+         {2.0F, 4.0F, 2.0F}},
         {"each board its own names",
          {{"SST_GAMMA", "1.5"}},
          kTypeVoodoo2,
          4,
-         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
-        {"text that is no number", {{"SST_GAMMA", "bright"}}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}},
+         {2.0F, 2.0F, 2.0F}},
+        {"text that is no number",
+         {{"SST_GAMMA", "bright"}},
+         kTypeVoodoo,
+         1,
+         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}},
+         {2.0F, 2.0F, 2.0F}},
     };
     const char* const allNames[] = {"SST_RGAMMA",   "SST_GGAMMA",   "SST_BGAMMA",   "SST_GAMMA",
                                     "SSTV2_RGAMMA", "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"};
@@ -284,6 +316,11 @@ TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
             EXPECT_EQ(got.valueBits, want.valueBits) << "channel " << channel;
             EXPECT_EQ(got.numerator * want.denominator, want.numerator * got.denominator) << "channel " << channel;
         }
+        // And the tables show each channel through its own gamma.
+        const BoardGammaFormula formulas[kChannels] = {BoardGammaFormula(sample.shown[kRed]),
+                                                       BoardGammaFormula(sample.shown[kGreen]),
+                                                       BoardGammaFormula(sample.shown[kBlue])};
+        expectTablesShow(windowGamma.tables, formulas);
         // Read once per process: a change now is not seen.
         SetEnvironmentVariableA("SST_GAMMA", "0.5");
         SetEnvironmentVariableA("SSTV2_GAMMA", "0.5");
@@ -501,6 +538,36 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     grSstWinClose();
     EXPECT_TRUE(fake.liveObjects.empty());
     EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowGammaTest, TablesAreMadeWhenTheGammaChangesNeverPerSwap)
+{
+    struct Step {
+        const char* what;
+        void (*act)();
+        int builds;
+    };
+    const Step steps[] = {
+        {"the query: the board's default", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 1)); }, 1},
+        {"the open, at the same default", [] { openWindowed(64, 48); }, 0},
+        {"100 swaps", [] { for (int swap = 0; swap < 100; ++swap) grBufferSwap(1); }, 0},
+        {"the default set again", [] { grGammaCorrectionValue(kVoodooGraphicsDefaultGamma); }, 0},
+        {"a value the board does not define", [] { grGammaCorrectionValue(floatBitsOf(-1.0F)); }, 0},
+        {"2.2", [] { grGammaCorrectionValue(floatBitsOf(2.2F)); }, 1},
+        {"100 swaps more", [] { for (int swap = 0; swap < 100; ++swap) grBufferSwap(1); }, 0},
+        {"a depth change and 100 swaps", [] {
+             fake.bitsPerPixel = 16;
+             for (int swap = 0; swap < 100; ++swap) grBufferSwap(1);
+         }, 0},
+        {"reopened: the default again", [] { openWindowed(64, 48); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int before = fake.gammaTableBuilds;
+        step.act();
+        EXPECT_EQ(fake.gammaTableBuilds - before, step.builds);
+    }
+    EXPECT_TRUE(windowGamma.applies);
 }
 
 }  // namespace
