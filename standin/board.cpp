@@ -32,9 +32,10 @@ struct Board {
     bool boardScripted;
     std::uint32_t boardType;
     std::uint32_t fbiRevision;
+    bool readFails;
 };
 
-Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0};
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0, false};
 
 // grSstQueryHardware(configuration): the board count, then four boards of
 // nine words (type, frame-buffer MB, fbiRev, texel units, SLI, texel units'
@@ -122,7 +123,7 @@ std::uint32_t readRegion(const std::uint32_t* words)
     int height = static_cast<int>(words[4]);
     int stride = static_cast<int>(words[5]);
     auto* destination = reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(words[6]));
-    if (!board.open || buffer > kBackBuffer || width <= 0 || height <= 0) {
+    if (!board.open || buffer > kBackBuffer || width <= 0 || height <= 0 || board.readFails) {
         return 0;
     }
     if (x < 0 || y < 0 || x + width > board.width || y + height > board.height) {
@@ -213,6 +214,7 @@ void resetBoard()
     board.openResult = 1;
     board.boundsViolations = 0;
     board.boardScripted = false;
+    board.readFails = false;
 }
 
 std::uint32_t boardAnswer(int index, const std::uint32_t* words)
@@ -293,6 +295,11 @@ void standinSetBoard(std::uint32_t type, std::uint32_t fbiRevision)
     board.boardScripted = true;
     board.boardType = type;
     board.fbiRevision = fbiRevision;
+}
+
+void standinSetReadFails(int fails)
+{
+    board.readFails = fails != 0;
 }
 
 int standinBoundsViolations()

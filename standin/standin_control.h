@@ -23,6 +23,9 @@ using StandinSetLoggingFunction = void (*)(int enabled);  // 0 stops the call lo
 // grSstQueryHardware then reports one board of this type and fbiRev and
 // returns 1; until then (and after standinReset) it finds no board.
 using StandinSetBoardFunction = void (*)(std::uint32_t type, std::uint32_t fbiRevision);
+// Non-zero: every grLfbReadRegion then fails and writes nothing, as a read
+// whose buffer lock fails does; 0 (and standinReset) reads again.
+using StandinSetReadFailsFunction = void (*)(int fails);
 
 // Where the stand-in's DllMain notes its attach and detach, readable while
 // the loader lock is held: "attached" or "detached".

@@ -55,7 +55,6 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         return;
     }
     const GammaTables* gamma = windowGammaTables();
-    surface->preparePicture(gamma);
     std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {
@@ -63,11 +62,13 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         windowPlatform.gdiFlush();
         std::int32_t stride = surface->rowStride();
         auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
-        runtimeEntry<EntryIndex::grLfbReadRegion>()(
+        std::uint32_t read = runtimeEntry<EntryIndex::grLfbReadRegion>()(
             kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
             static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
-        if (gamma != nullptr) {
-            surface->convertRows(*gamma, region.destinationRow, region.height, region.width);
+        // A failed read leaves the previous picture: converted again in place,
+        // it would take the gamma twice.
+        if (read != 0) {
+            surface->convertRows(gamma, region.destinationRow, region.height, region.width);
         }
     }
     surface->present(client.right, client.bottom);

@@ -19,6 +19,26 @@ std::uint32_t nearest(std::uint32_t level, std::uint32_t top)
     return (level * top + 127) / 255;
 }
 
+// Every entry, from the level a channel shows for each 8-bit input.
+template <typename ChannelLevel>
+void fillTables(GammaTables* tables, ChannelLevel level)
+{
+    for (std::uint32_t index = 0; index < kRedGreenEntries; ++index) {
+        std::uint32_t red = level(kRed, widened5(index >> 6));
+        std::uint32_t green = level(kGreen, widened6(index & 0x3F));
+        tables->redGreen32[index] = red << 16 | green << 8;
+        tables->redGreen565[index] = nearest(red, 31) << 11 | nearest(green, 63) << 5;
+    }
+    for (std::uint32_t index = 0; index < kBlueEntries; ++index) {
+        std::uint32_t blue = level(kBlue, widened5(index));
+        tables->blue32[index] = blue;
+        tables->blue565[index] = nearest(blue, 31);
+    }
+}
+
+GammaTables replication;
+bool replicationMade;
+
 }  // namespace
 
 std::uint32_t interpolatedLevel(const GammaCurve& curve, std::uint32_t input)
@@ -30,17 +50,18 @@ std::uint32_t interpolatedLevel(const GammaCurve& curve, std::uint32_t input)
 
 void buildGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables)
 {
-    for (std::uint32_t index = 0; index < kRedGreenEntries; ++index) {
-        std::uint32_t red = interpolatedLevel(curves[kRed], widened5(index >> 6));
-        std::uint32_t green = interpolatedLevel(curves[kGreen], widened6(index & 0x3F));
-        tables->redGreen32[index] = red << 16 | green << 8;
-        tables->redGreen565[index] = nearest(red, 31) << 11 | nearest(green, 63) << 5;
+    fillTables(tables, [&curves](Channel channel, std::uint32_t input) {
+        return interpolatedLevel(curves[channel], input);
+    });
+}
+
+const GammaTables& replicationTables()
+{
+    if (!replicationMade) {
+        fillTables(&replication, [](Channel, std::uint32_t input) { return input; });
+        replicationMade = true;
     }
-    for (std::uint32_t index = 0; index < kBlueEntries; ++index) {
-        std::uint32_t blue = interpolatedLevel(curves[kBlue], widened5(index));
-        tables->blue32[index] = blue;
-        tables->blue565[index] = nearest(blue, 31);
-    }
+    return replication;
 }
 
 // Both conversions take two pixels to a 32-bit load: 16-bit loads cost a

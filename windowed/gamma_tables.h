@@ -27,6 +27,10 @@ std::uint32_t interpolatedLevel(const GammaCurve& curve, std::uint32_t input);
 
 void buildGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables);
 
+// The raw frame as a board without a gamma table shows it: each channel
+// widened to 8 bits by repeating its top bits. Made at the first call.
+const GammaTables& replicationTables();
+
 // One row of pixels, into 0x00RRGGBB.
 void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                     const GammaTables& tables);

@@ -3,6 +3,7 @@
 #include "window_platform.h"
 
 WindowGamma windowGamma;
+GammaTableBuilder gammaTableBuilder = buildGammaTables;
 
 namespace {
 
@@ -55,7 +56,7 @@ const GammaTables* windowGammaTables()
 void startWindowGamma(bool screenRampChanged)
 {
     windowGamma.valueSet = false;
-    windowGamma.screenRampChanged = screenRampChanged;
+    windowGamma.screenRampChanged = windowGamma.screenRampChanged || screenRampChanged;
     refreshWindowGamma();
 }
 
@@ -87,7 +88,7 @@ void refreshWindowGamma()
         curves[channel] = boardGammaCurve(wanted[channel]);
         gamma.tablesFor[channel] = wanted[channel];
     }
-    buildGammaTables(curves, &gamma.tables);
+    gammaTableBuilder(curves, &gamma.tables);
     gamma.applies = true;
 }
 

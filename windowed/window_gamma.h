@@ -19,7 +19,9 @@ struct WindowGamma {
     // The latest value since the open that the board defines.
     bool valueSet;
     std::uint32_t valueBits;
-    // The runtime set the screen's own ramp: the window adds none.
+    // The runtime was seen setting the screen's own ramp, at an open or for
+    // a value: the window adds none for the rest of the process. A runtime
+    // that set it at the first open shows no change at the next.
     bool screenRampChanged;
     bool overridesRead;
     GammaOverrides overrides;
@@ -36,6 +38,10 @@ constexpr std::uint32_t kVoodoo2DefaultGamma = 0x3FA66666;         // 1.3F
 
 // +0, +inf and finite values above 0: what the board's table is made of.
 bool boardDefinesGamma(std::uint32_t valueBits);
+
+// How the tables are made: through a pointer, so tests can count the builds.
+using GammaTableBuilder = void (*)(const GammaCurve (&curves)[kChannels], GammaTables* tables);
+extern GammaTableBuilder gammaTableBuilder;
 
 // The tables for the picture, or null when the raw frame is what the board
 // would show.

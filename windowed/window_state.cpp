@@ -65,7 +65,7 @@ void createSurface(HWND window, std::int32_t width, std::int32_t height)
         return;
     }
     RECT area{0, 0, width, height};
-    windowState.surface = new (memory) WindowSurface(window, &area, windowGammaTables() != nullptr);
+    windowState.surface = new (memory) WindowSurface(window, &area);
 }
 
 std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,

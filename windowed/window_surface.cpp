@@ -18,9 +18,9 @@ DisplayDepth displayDepthOfWindow(HWND window)
     return depth;
 }
 
-WindowSurface::WindowSurface(HWND window, const RECT* rectangle, bool gammaPicture)
+WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
-      pixels_(nullptr), palette_(nullptr), display_{0, false}, gammaPicture_(gammaPicture), truecolour_(false),
+      pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
       depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr)
 {
     RECT area{};
@@ -47,7 +47,7 @@ void WindowSurface::create(HWND window, const RECT* rectangle)
 bool WindowSurface::wantsTruecolour() const
 {
     // A 16-bit display shows no more than the nearest 5:6:5 of the board's colour.
-    return gammaPicture_ && display_.bitsPerPixel != kFrameBits;
+    return display_.bitsPerPixel != kFrameBits;
 }
 
 void WindowSurface::makeBitmap()
@@ -64,6 +64,17 @@ void WindowSurface::makeBitmap()
         bitmapBits_ = nullptr;
     }
     previousBitmap_ = windowPlatform.selectObject(memoryDC_, bitmap_);
+    if (bitmap_ != nullptr && previousBitmap_ == nullptr) {
+        // No DC holds the bitmap (the DC was refused, or the selection), so
+        // it could never be shown: nothing is kept, and the open stays full screen.
+        windowPlatform.deleteObject(bitmap_);
+        if (memoryDC_ != nullptr) {
+            windowPlatform.deleteDC(memoryDC_);
+        }
+        memoryDC_ = nullptr;
+        bitmap_ = nullptr;
+        bitmapBits_ = nullptr;
+    }
     pixels_ = static_cast<std::uint16_t*>(bitmapBits_);
     if (truecolour_ && bitmap_ != nullptr) {
         SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
@@ -88,8 +99,6 @@ HPALETTE WindowSurface::applyPalette(HDC deviceContext)
     windowPlatform.realizePalette(deviceContext);
     return previous;
 }
-
-void WindowSurface::doNothing(std::uint32_t) {}
 
 void WindowSurface::buildPalette()
 {
@@ -117,16 +126,6 @@ void WindowSurface::releaseBitmap()
     bitmapBits_ = nullptr;
     // The pixel memory went with the bitmap: nothing may read or write it now.
     pixels_ = nullptr;
-}
-
-void WindowSurface::preparePicture(const GammaTables* gamma)
-{
-    gammaPicture_ = gamma != nullptr;
-    if (wantsTruecolour() != truecolour_ && memoryDC_ != nullptr) {
-        releaseBitmap();
-        truecolour_ = wantsTruecolour();
-        makeBitmap();
-    }
 }
 
 void WindowSurface::followDisplay(const DisplayDepth& depth)
@@ -176,19 +175,21 @@ void WindowSurface::remakeBitmapKeepingPicture()
     }
 }
 
-void WindowSurface::convertRows(const GammaTables& gamma, std::int32_t firstRow, std::int32_t rows,
+void WindowSurface::convertRows(const GammaTables* gamma, std::int32_t firstRow, std::int32_t rows,
                                 std::int32_t width)
 {
-    if (pixels_ == nullptr) {
+    // The raw frame in a 5:6:5 bitmap is already the picture.
+    if (pixels_ == nullptr || (gamma == nullptr && !truecolour_)) {
         return;
     }
+    const GammaTables& tables = gamma != nullptr ? *gamma : replicationTables();
     std::int32_t rowPixels = bitmapRowPixels(rectangle_.right - rectangle_.left);
     for (std::int32_t row = firstRow; row < firstRow + rows; ++row) {
         std::uint16_t* frameRow = pixels_ + row * rowPixels;
         if (truecolour_) {
-            convertRowTo32(frameRow, static_cast<std::uint32_t*>(bitmapBits_) + row * rowPixels, width, gamma);
+            convertRowTo32(frameRow, static_cast<std::uint32_t*>(bitmapBits_) + row * rowPixels, width, tables);
         } else {
-            convertRowIn565(frameRow, width, gamma);
+            convertRowIn565(frameRow, width, tables);
         }
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The off-screen picture of one application window: a top-down DIB section
 // and the memory DC holding it, and a halftone palette for palette
-// displays. The raw frame is read straight into a 16-bit 5:6:5 bitmap;
-// through the board's gamma it is converted into that bitmap in place on a
-// 16-bit display, elsewhere from a 16-bit buffer into a 32-bit bitmap.
+// displays. On a 16-bit display the frame is read straight into a 16-bit
+// 5:6:5 bitmap, and the board's gamma applied there in place. On any other
+// it is read into a 16-bit buffer and converted into a 32-bit bitmap,
+// through the gamma or, for the raw frame, by bit replication: a 24- or
+// 32-bit display takes a 32-bit bitmap far faster than a 5:6:5 one.
 
 #include <windows.h>
 
@@ -24,24 +26,19 @@ DisplayDepth displayDepthOfWindow(HWND window);
 
 class WindowSurface final {
 public:
-    // With gammaPicture the first bitmap is already the one a gamma picture
-    // needs on this display.
-    WindowSurface(HWND window, const RECT* rectangle, bool gammaPicture = false);
+    WindowSurface(HWND window, const RECT* rectangle);
 
     virtual void create(HWND window, const RECT* rectangle);
     virtual void release();
     // Gives back the palette the device context held before.
     virtual HPALETTE applyPalette(HDC deviceContext);
-    virtual void doNothing(std::uint32_t value);
     // The halftone palette; made when a palette display is first seen.
     virtual void buildPalette();
 
     void releaseBitmap();
-    // Before a frame is read: a bitmap for this picture on the display seen
-    // at the latest present, remade only when either has changed.
-    void preparePicture(const GammaTables* gamma);
-    // After the read: these frame rows through the gamma into the bitmap.
-    void convertRows(const GammaTables& gamma, std::int32_t firstRow, std::int32_t rows, std::int32_t width);
+    // After a read: these frame rows into the bitmap, through the gamma, or
+    // for the raw frame (null) as it is.
+    void convertRows(const GammaTables* gamma, std::int32_t firstRow, std::int32_t rows, std::int32_t width);
     // Shows the bitmap in a client area of this size: 1:1 at the top-left
     // when it is the bitmap's own size, otherwise scaled to fit, keeping the
     // aspect ratio, with black bands. The window's DC is handed back with
@@ -49,6 +46,8 @@ public:
     void present(LONG clientWidth, LONG clientHeight);
     // The display now has this depth: the bitmap is made anew when the
     // picture wants another one there, carrying the picture it holds across.
+    // If the new one cannot be made the old one stays, GDI converting it at
+    // each blit, until the next change of depth.
     void followDisplay(const DisplayDepth& depth);
     // Where no one reports the display's mode changes, the depth is asked of
     // the window's DC at every present; the surface starts so.
@@ -82,7 +81,6 @@ private:
     std::uint16_t* pixels_;
     HPALETTE palette_;
     DisplayDepth display_;
-    bool gammaPicture_;
     bool truecolour_;
     bool depthAtEveryFrame_;
     void* bitmapBits_;  // the DIB section's memory

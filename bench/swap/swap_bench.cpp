@@ -544,8 +544,8 @@ int main()
     ReleaseDC(nullptr, screen);
     std::printf("\nwindowed grBufferSwap through the board's gamma (1.7) against the raw swap, on a %d-bit desktop\n",
                 bits);
-    std::printf("median of %d rounds, microseconds per call; goal: at 24/32 bits no slower than raw, at 16 at most "
-                "1.2x\n",
+    std::printf("median of %d rounds, microseconds per call; goal: at 24/32 bits raw no slower than gamma, at 16 "
+                "gamma at most 1.2x raw\n",
                 kRounds);
     std::printf("%-24s %11s %11s %9s\n", "frame into client", "raw swap", "gamma swap", "gamma/raw");
     for (const GammaSize& size : kGammaSizes) {

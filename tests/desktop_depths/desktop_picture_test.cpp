@@ -206,6 +206,35 @@ TEST_F(DesktopPictureTest, WindowShowsTheFrameThroughTheBoardsGammaOneToOneAndSc
     expectBoardPicture(&set, 1);
 }
 
+// A read that fails (its lock failing, the context lost) converts nothing:
+// on a 16-bit desktop, where the gamma is applied in place, the picture
+// would otherwise take it again at every failed read.
+TEST_F(DesktopPictureTest, FailedReadsShowThePreviousPictureUnchanged)
+{
+    openWithFrame(kTypeVoodoo);
+    BoardGammaFormula standard(1.7F);
+    expectBoardPicture(&standard, 1);
+    std::vector<std::uint32_t> before = readClientPixels(window_, kFrameWidth, kFrameHeight);
+    // A frame the failed reads must not bring in either.
+    std::uint16_t* back = loaded_.controls.buffer(1);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
+        back[i] = static_cast<std::uint16_t>(~back[i]);
+    }
+    loaded_.controls.setReadFails(1);
+    for (int swap = 0; swap < 3; ++swap) {
+        loaded_.glide.bufferSwap(1);
+    }
+    std::vector<std::uint32_t> after = readClientPixels(window_, kFrameWidth, kFrameHeight);
+    loaded_.controls.setReadFails(0);
+
+    int changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        changed += before[i] != after[i] ? 1 : 0;
+    }
+    EXPECT_EQ(changed, 0) << "of " << before.size() << " pixels at " << displayBits() << " bits";
+    ASSERT_EQ(loaded_.controls.boundsViolations(), 0);
+}
+
 TEST_F(DesktopPictureTest, ARushHasNoGammaTableAndShowsTheRawFrame)
 {
     openWithFrame(kTypeSst96);

@@ -247,6 +247,8 @@ TEST_F(DriverBindingTest, FirstMissingEntryFreesTheRuntimeThenNamesItAndStopsThe
         {{"_grDrawPoint@4", "_gu3dfLoad@8"}, "grDrawPoint", 4},
         {{"_grDrawLine@8"}, "grDrawLine", 1},
         {{"_gu3dfLoad@8"}, "gu3dfLoad", 124},
+        // The last required row: no optional row after it is looked up.
+        {{"_gu3dfLoad@8", kEntryList[kRequiredEntryCount].decoratedName}, "gu3dfLoad", 124},
     };
     for (const MissingEntryCase& c : cases) {
         SCOPED_TRACE(c.namedInBox);
@@ -473,24 +475,6 @@ TEST_F(DriverBindingTest, RuntimeWithoutOptionalEntriesBindsWithTheirSlotsEmptyA
             ASSERT_EQ(driverBinding.table[index], expectedSlot) << kEntryList[index].functionName;
         }
     }
-}
-
-TEST_F(DriverBindingTest, MissingRequiredEntryStillFailsTheLoadWhateverTheOptionalOnesDo)
-{
-    scriptLoads(kWindowsRuntime, kSystemRuntime);
-    platformScript.missingEntries = {"_gu3dfLoad@8", kEntryList[kFirstOptional].decoratedName};
-
-    EXPECT_EQ(attach(), FALSE);
-
-    std::vector<std::string> events = withoutLooks(platformEvents);
-    EXPECT_EQ(std::count(events.begin(), events.end(),
-                         lookupEvent(kWindowsRuntime, kEntryList[kFirstOptional].decoratedName)),
-              0)
-        << "no row after the missing one is looked up";
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), messageBoxEvent(nullptr, "Error loading symbol \"gu3dfLoad\" from glide2x.dll",
-                                             "Error loading Velvanta", 0x10));
-    EXPECT_EQ(driverBinding.driverModule, nullptr);
 }
 
 std::string refusedBox(const std::string& directory, const std::string& error)

@@ -38,4 +38,33 @@ struct BoardGammaFormula {
         int below = static_cast<int>(position);
         return entry[below] + (double(entry[below + 1]) - entry[below]) * (position - below);
     }
+
+    // The 8-bit level the chip puts out: the interpolation to the nearest, halves up.
+    std::uint32_t shownLevel(std::uint32_t input) const { return static_cast<std::uint32_t>(level(input) + 0.5); }
 };
+
+// The colour, 0x00RRGGBB, the board's output shows for a 5:6:5 pixel: each
+// channel widened to 8 bits by repeating its top bits, then through its own
+// formula of the three (red, green, blue), or as it is when there are none.
+inline std::uint32_t boardColourOf(std::uint16_t pixel, const BoardGammaFormula* channels)
+{
+    std::uint32_t r = pixel >> 11;
+    std::uint32_t g = (pixel >> 5) & 0x3F;
+    std::uint32_t b = pixel & 0x1F;
+    std::uint32_t widened[3] = {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
+    std::uint32_t colour = 0;
+    for (int c = 0; c < 3; ++c) {
+        colour = colour << 8 | (channels != nullptr ? channels[c].shownLevel(widened[c]) : widened[c]);
+    }
+    return colour;
+}
+
+// The nearest 5:6:5 of a colour, which is what a 16-bit desktop can show of it.
+inline std::uint16_t nearest565(std::uint32_t colour)
+{
+    auto nearest = [](std::uint32_t level, std::uint32_t top) {
+        return static_cast<std::uint32_t>(std::lround(level * top / 255.0));
+    };
+    return static_cast<std::uint16_t>(nearest(colour >> 16, 31) << 11 | nearest((colour >> 8) & 0xFF, 63) << 5 |
+                                      nearest(colour & 0xFF, 31));
+}

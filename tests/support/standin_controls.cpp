@@ -17,5 +17,6 @@ void resolveStandinControls(HMODULE standin, StandinControls* controls, std::str
     resolveExport(standin, "standinBoundsViolations", &c.boundsViolations, missing);
     resolveExport(standin, "standinSetLogging", &c.setLogging, missing);
     resolveExport(standin, "standinSetBoard", &c.setBoard, missing);
+    resolveExport(standin, "standinSetReadFails", &c.setReadFails, missing);
     resolveExport(standin, "_grLfbReadRegion@28", &c.readRegion, missing);
 }

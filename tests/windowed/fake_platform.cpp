@@ -91,7 +91,7 @@ int WINAPI fakeReleaseDC(HWND window, HDC deviceContext)
 
 HDC WINAPI fakeCreateCompatibleDC(HDC deviceContext)
 {
-    HDC memory = reinterpret_cast<HDC>(make('M'));
+    HDC memory = fake.memoryDCFails ? nullptr : reinterpret_cast<HDC>(make('M'));
     log("CreateCompatibleDC", {word(deviceContext), word(memory)});
     return memory;
 }
@@ -120,6 +120,12 @@ HBITMAP WINAPI fakeCreateDIBSection(HDC deviceContext, const BITMAPINFO* info, U
 HGDIOBJ WINAPI fakeSelectObject(HDC deviceContext, HGDIOBJ object)
 {
     log("SelectObject", {word(deviceContext), word(object)});
+    // As GDI does, nothing is selected into no DC, and no object is no selection.
+    auto found = fake.liveObjects.find(word(object));
+    bool bitmap = found != fake.liveObjects.end() && found->second == 'B';
+    if (deviceContext == nullptr || object == nullptr || (bitmap && fake.bitmapSelectFails)) {
+        return nullptr;
+    }
     return reinterpret_cast<HGDIOBJ>(kStockBitmap);
 }
 

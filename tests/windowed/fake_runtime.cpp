@@ -135,6 +135,9 @@ std::uint32_t __stdcall fakeReadRegion(std::uint32_t buffer, std::uint32_t x, st
         ++fake.readViolations;
         return 0;
     }
+    if (fake.readFails) {
+        return 0;
+    }
     for (std::int32_t row = 0; row < rows; ++row) {
         auto* line = reinterpret_cast<std::uint16_t*>(bytes + static_cast<std::size_t>(row) * stride);
         for (std::int32_t column = 0; column < columns; ++column) {

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_runtime.h"
+#include "window_gamma.h"
 #include "window_platform.h"
 
 FakeWorld fake;
@@ -14,6 +15,13 @@ namespace {
 
 WindowPlatform savedPlatform;
 DriverTable savedTable;
+GammaTableBuilder savedBuilder;
+
+void countedGammaTables(const GammaCurve (&curves)[kChannels], GammaTables* tables)
+{
+    ++fake.gammaTableBuilds;
+    buildGammaTables(curves, tables);
+}
 
 }  // namespace
 
@@ -44,6 +52,8 @@ void installFakes()
     fake.windowRectFails = false;
     fake.clientRectFails = false;
     fake.dibFails = false;
+    fake.memoryDCFails = false;
+    fake.bitmapSelectFails = false;
     fake.ownDC = false;
     fake.nextHandle = 0x10000;
     fake.liveObjects.clear();
@@ -59,6 +69,7 @@ void installFakes()
     fake.screenHeight = 480;
     fake.controlResult = 0x55;
     fake.readViolations = 0;
+    fake.readFails = false;
     fake.bitsPerPixel = 24;
     fake.paletteDevice = false;
     fake.screenRamp.assign(768, 0);
@@ -76,17 +87,21 @@ void installFakes()
     fake.queryWords.clear();
     fake.runtimeSetsScreenRamp = false;
     fake.gammaWords.clear();
+    fake.gammaTableBuilds = 0;
 
     savedPlatform = windowPlatform;
     windowPlatform = kFakePlatform;
     std::memcpy(savedTable, driverBinding.table, sizeof savedTable);
     installFakeRuntime();
     installFakeClock();
+    savedBuilder = gammaTableBuilder;
+    gammaTableBuilder = countedGammaTables;
 }
 
 void removeFakes()
 {
     removeFakeClock();
+    gammaTableBuilder = savedBuilder;
     windowPlatform = savedPlatform;
     std::memcpy(driverBinding.table, savedTable, sizeof savedTable);
 }

@@ -41,6 +41,8 @@ struct FakeWorld {
     bool windowRectFails;  // fails without writing the rectangle
     bool clientRectFails;
     bool dibFails;
+    bool memoryDCFails;      // CreateCompatibleDC gives null
+    bool bitmapSelectFails;  // SelectObject of a bitmap into a DC gives null
     // A window of an own-DC class: GetDC hands out the one DC it keeps, whose
     // selections outlive ReleaseDC, and which is neither made nor given back.
     bool ownDC;
@@ -73,6 +75,8 @@ struct FakeWorld {
     std::uint32_t controlResult;
     // Reads that reached outside the board's screen or outside live pixel memory.
     int readViolations;
+    // grLfbReadRegion fails, writing nothing, as a lock that fails does.
+    bool readFails;
     // grSstQueryHardware's answer and the array it fills in.
     std::uint32_t queryResult;
     std::vector<std::uint32_t> queryWords;
@@ -91,6 +95,8 @@ struct FakeWorld {
     // loaded by path through the seam.
     std::string ownModulePath;
     std::vector<std::string> loadedPaths;
+    // Gamma tables made, counted through windowed/'s seam.
+    int gammaTableBuilds;
 };
 
 constexpr DWORD kFakeCurrentThread = 0x77;
@@ -110,7 +116,8 @@ std::uint16_t boardPixel(int x, int y);
 // and fbiRev.
 std::vector<std::uint32_t> oneBoardQuery(std::uint32_t type, std::uint32_t fbiRevision);
 
-// Resets the world, then points windowPlatform and the driver table at the fakes.
+// Resets the world, then points windowPlatform, the driver table and the
+// gamma table builder at the fakes.
 void installFakes();
 // Puts the real platform and the previous driver table back.
 void removeFakes();

@@ -179,21 +179,25 @@ TEST_F(FramePresentationTest, ClientLargerThanTheScreenShowsAllOfItScaledToFit)
     }
 }
 
-TEST_F(FramePresentationTest, WithoutPixelsNothingIsReadButTheBlitStillHappens)
+TEST_F(FramePresentationTest, ABitmapForANewDepthThatCannotBeMadeLeavesTheOldOneShowingTheFrames)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
-    // The bitmap is remade for a gamma picture and that fails.
+    grBufferSwap(1);
+    ASSERT_TRUE(windowState.surface->truecolour());
+    HBITMAP held = windowState.surface->bitmap();
     fake.dibFails = true;
-    fake.bitsPerPixel = 32;
-    windowState.surface->preparePicture(nullptr);
-    windowState.surface->present(320, 200);
-    windowState.surface->preparePicture(&windowGamma.tables);
-    ASSERT_EQ(windowState.surface->pixels(), nullptr);
+    fake.bitsPerPixel = 16;
     fake.calls.clear();
 
     grBufferSwap(1);
+    fake.calls.clear();
+    grBufferSwap(1);
 
-    expectOneFrameShownAtItsOwnSize(0, 320, 200);
+    EXPECT_EQ(windowState.surface->bitmap(), held);
+    EXPECT_TRUE(windowState.surface->truecolour());
+    expectOneFrameShownAtItsOwnSize(1, 320, 200);
+    EXPECT_EQ(fake.readViolations, 0);
+    EXPECT_EQ(fake.strayDeletions, 0);
 }
 
 TEST_F(FramePresentationTest, ABoardWithNoScreenLeavesNothingToShowSoTheOpenStaysFullScreen)
@@ -210,6 +214,39 @@ TEST_F(FramePresentationTest, ABoardWithNoScreenLeavesNothingToShowSoTheOpenStay
     EXPECT_EQ(countCalls("grBufferSwap"), 1);
     EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
     EXPECT_EQ(fake.readViolations, 0);
+}
+
+// What the window's bitmap holds, byte for byte.
+std::vector<unsigned char> bitmapBytes()
+{
+    const FakeDibMemory& memory = fake.dibMemory.at(word(windowState.surface->bitmap()));
+    return std::vector<unsigned char>(memory.bytes.get(), memory.bytes.get() + memory.size);
+}
+
+TEST_F(FramePresentationTest, FailedReadShowsThePreviousPictureUnchanged)
+{
+    for (int bits : {16, 32}) {
+        for (bool gamma : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << (gamma ? "gamma" : "raw"));
+            startAfresh();
+            fake.bitsPerPixel = bits;
+            if (gamma) {
+                queryBoard(oneBoardQuery(0, 2));  // a Voodoo Graphics
+            }
+            ASSERT_EQ(openWindowed(64, 48), 1u);
+            ASSERT_EQ(windowGammaTables() != nullptr, gamma);
+            grBufferSwap(1);
+            std::vector<unsigned char> previous = bitmapBytes();
+            fake.readFails = true;
+
+            for (int swap = 0; swap < 3; ++swap) {
+                fake.calls.clear();
+                grBufferSwap(1);
+                expectOneFrameShownAtItsOwnSize(1, 64, 48);
+                EXPECT_TRUE(bitmapBytes() == previous) << "swap " << swap << " changed the picture";
+            }
+        }
+    }
 }
 
 TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
@@ -246,6 +283,9 @@ const ScaledCase kScaledCases[] = {
     {"smaller, odd bands", 161, 50, {40, 0, 80, 50}},
     {"smaller", 160, 101, {0, 0, 160, 100}},
     {"maximised on a wide screen", 1920, 1017, {146, 0, 1627, 1017}},
+    // 62.5 and 100.8 pixels: rounded, not cut.
+    {"square: a half rounds up", 100, 100, {0, 18, 100, 63}},
+    {"wide and low: rounded up", 1000, 63, {449, 0, 101, 63}},
 };
 
 // The client area as the swap painted it: how many times each pixel was

@@ -43,14 +43,25 @@ std::uint16_t statusWord()
     return word;
 }
 
-const float kGammas[] = {0.0F, 0.8F, 1.0F, 1.3F, 1.7F, 2.2F, INFINITY, 1e30F};
+struct GammaRow {
+    float gamma;
+    // Where the board's answer is plain: every entry but the top one at this
+    // level (black at 0, white at +inf); -1 elsewhere.
+    int belowTop;
+};
+
+const GammaRow kGammas[] = {
+    {0.0F, 0},  {0.8F, -1},     {1.0F, -1},  {1.3F, -1},   {1.7F, -1},
+    {2.2F, -1}, {INFINITY, 255}, {1e30F, -1}, {1e-30F, -1}, {3e38F, -1},
+};
 // The default, 24-bit precision, and chop rounding at 64-bit precision.
 const std::uint16_t kControlWords[] = {0x027F, 0x007F, 0x0C7F};
 
 TEST(BoardGammaCurve, MatchesTheRuntimesFormulaUnderEveryControlWordAndLeavesTheWordAsFound)
 {
     std::uint16_t original = controlWord();
-    for (float gamma : kGammas) {
+    for (const GammaRow& row : kGammas) {
+        float gamma = row.gamma;
         SCOPED_TRACE(testing::Message() << "gamma " << gamma);
         GammaCurve expected = formulaCurve(gamma);
         for (std::uint16_t word : kControlWords) {
@@ -67,69 +78,61 @@ TEST(BoardGammaCurve, MatchesTheRuntimesFormulaUnderEveryControlWordAndLeavesThe
             for (int i = 0; i < kCurveEntries; ++i) {
                 EXPECT_EQ(curve.entry[i], expected.entry[i]) << "entry " << i;
             }
+            for (int i = 0; row.belowTop >= 0 && i < kCurveEntries - 1; ++i) {
+                EXPECT_EQ(curve.entry[i], row.belowTop) << "entry " << i;
+            }
+            EXPECT_EQ(curve.entry[kCurveEntries - 1], 255);
         }
     }
 }
 
-TEST(BoardGammaCurve, EdgesOfTheRangeAsTheBoardShowsThem)
+TEST(BoardGammaCurve, DefaultAndFractionAsTheBoardShowsThem)
 {
-    GammaCurve black = boardGammaCurve(ChannelGamma{floatBitsOf(0.0F), 1, 1});
-    GammaCurve white = boardGammaCurve(ChannelGamma{floatBitsOf(INFINITY), 1, 1});
-    for (int i = 0; i < kCurveEntries - 1; ++i) {
-        EXPECT_EQ(black.entry[i], 0) << i;
-        EXPECT_EQ(white.entry[i], 255) << i;
-    }
-    EXPECT_EQ(black.entry[kCurveEntries - 1], 255);
     // 1.7 as the default: a mid grey of 128 shows as about 170.
     GammaCurve standard = boardGammaCurve(ChannelGamma{floatBitsOf(1.7F), 1, 1});
     EXPECT_NEAR(interpolatedLevel(standard, 128), 170u, 1u);
     // The fraction is the value's factor: 1 x 17 / 10 is the curve of 1.7.
     GammaCurve fraction = boardGammaCurve(ChannelGamma{floatBitsOf(1.0F), 17, 10});
     EXPECT_EQ(std::memcmp(fraction.entry, standard.entry, sizeof standard.entry), 0);
-    // Tiny and huge finite values: the table as the formula has it.
-    for (float gamma : {1e-30F, 3e38F}) {
-        GammaCurve expected = formulaCurve(gamma);
-        GammaCurve curve = boardGammaCurve(ChannelGamma{floatBitsOf(gamma), 1, 1});
-        EXPECT_EQ(std::memcmp(curve.entry, expected.entry, sizeof curve.entry), 0) << gamma;
-    }
 }
 
 TEST(GammaTables, EveryPixelAsTheBoardShowsItIn32And565)
 {
     BoardGammaFormula formulas[kChannels] = {BoardGammaFormula(1.7F), BoardGammaFormula(2.2F), BoardGammaFormula(0.8F)};
     GammaCurve curves[kChannels] = {formulaCurve(1.7F), formulaCurve(2.2F), formulaCurve(0.8F)};
-    static GammaTables tables;
-    buildGammaTables(curves, &tables);
+    static GammaTables gammaTables;
+    buildGammaTables(curves, &gammaTables);
+    struct Case {
+        const char* what;
+        const GammaTables* tables;
+        const BoardGammaFormula* formulas;
+    };
+    const Case cases[] = {
+        {"red, green and blue through 1.7, 2.2 and 0.8", &gammaTables, formulas},
+        {"no gamma table: the raw frame", &replicationTables(), nullptr},
+    };
     std::vector<std::uint16_t> pixels(65536);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<std::uint16_t>(i);
     }
-    std::vector<std::uint32_t> shown(65536);
-    convertRowTo32(pixels.data(), shown.data(), 65536, tables);
-    std::vector<std::uint16_t> nearest = pixels;
-    convertRowIn565(nearest.data(), 65536, tables);
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        std::vector<std::uint32_t> shown(65536);
+        convertRowTo32(pixels.data(), shown.data(), 65536, *sample.tables);
+        std::vector<std::uint16_t> nearest = pixels;
+        convertRowIn565(nearest.data(), 65536, *sample.tables);
 
-    int wrong = 0;
-    for (std::uint32_t pixel = 0; pixel < 65536; ++pixel) {
-        std::uint32_t r5 = pixel >> 11;
-        std::uint32_t g6 = (pixel >> 5) & 0x3F;
-        std::uint32_t b5 = pixel & 0x1F;
-        auto chipLevel = [](const BoardGammaFormula& formula, std::uint32_t input) {
-            return static_cast<std::uint32_t>(formula.level(input) + 0.5);
-        };
-        std::uint32_t red = chipLevel(formulas[kRed], r5 << 3 | r5 >> 2);
-        std::uint32_t green = chipLevel(formulas[kGreen], g6 << 2 | g6 >> 4);
-        std::uint32_t blue = chipLevel(formulas[kBlue], b5 << 3 | b5 >> 2);
-        std::uint32_t expected = red << 16 | green << 8 | blue;
-        std::uint16_t expected565 = static_cast<std::uint16_t>(std::lround(red * 31 / 255.0) << 11 |
-                                                               std::lround(green * 63 / 255.0) << 5 |
-                                                               std::lround(blue * 31 / 255.0));
-        if ((shown[pixel] != expected || nearest[pixel] != expected565) && ++wrong <= 3) {
-            ADD_FAILURE() << "pixel 0x" << std::hex << pixel << " shows 0x" << shown[pixel] << " / 0x"
-                          << nearest[pixel] << ", the board 0x" << expected << " / 0x" << expected565;
+        int wrong = 0;
+        for (std::uint32_t pixel = 0; pixel < 65536; ++pixel) {
+            std::uint32_t expected = boardColourOf(static_cast<std::uint16_t>(pixel), sample.formulas);
+            std::uint16_t expected565 = nearest565(expected);
+            if ((shown[pixel] != expected || nearest[pixel] != expected565) && ++wrong <= 3) {
+                ADD_FAILURE() << "pixel 0x" << std::hex << pixel << " shows 0x" << shown[pixel] << " / 0x"
+                              << nearest[pixel] << ", the board 0x" << expected << " / 0x" << expected565;
+            }
         }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -145,8 +145,13 @@ protected:
         HGDIOBJ palette;
     };
 
-    static Objects objectsOf(const WindowSurface& surface)
+    // The real display here has no palette, so none is made; the surface is
+    // then given the halftone palette a palette display would have got, so
+    // that its release has one to give back.
+    static Objects objectsOf(WindowSurface& surface)
     {
+        EXPECT_EQ(surface.palette(), nullptr);
+        surface.buildPalette();
         return Objects{surface.memoryDC(), surface.bitmap(), surface.palette()};
     }
 
@@ -154,8 +159,7 @@ protected:
     {
         EXPECT_EQ(GetObjectType(objects.memoryDC), static_cast<DWORD>(OBJ_MEMDC));
         EXPECT_EQ(GetObjectType(objects.bitmap), static_cast<DWORD>(OBJ_BITMAP));
-        // The real display here has no palette, so none is made.
-        EXPECT_EQ(objects.palette, nullptr);
+        EXPECT_EQ(GetObjectType(objects.palette), static_cast<DWORD>(OBJ_PAL));
     }
 
     static void expectGone(const Objects& objects)

@@ -27,16 +27,6 @@ HardwareQuery queryOf(const Words& words)
     return query;
 }
 
-// The application's query, answered by the fake runtime with these words.
-void queryBoard(const Words& words, std::uint32_t result = 1)
-{
-    fake.queryResult = result;
-    fake.queryWords = words;
-    fake.queryWords.resize(kQueryWords);
-    std::uint32_t configuration[kQueryWords] = {};
-    EXPECT_EQ(grSstQueryHardware(configuration), result);
-}
-
 Words twoBoards(std::uint32_t firstType, std::uint32_t firstRevision, std::uint32_t secondType,
                 std::uint32_t secondRevision)
 {
@@ -227,6 +217,26 @@ TEST(GammaOverrideText, DecimalNumbersOnly)
     }
 }
 
+// Every pixel through these tables into 32 bits shows the board's colour.
+void expectTablesShow(const GammaTables& tables, const BoardGammaFormula* formulas)
+{
+    std::vector<std::uint16_t> pixels(65536);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint16_t>(i);
+    }
+    std::vector<std::uint32_t> shown(pixels.size());
+    convertRowTo32(pixels.data(), shown.data(), static_cast<std::int32_t>(pixels.size()), tables);
+    int wrong = 0;
+    for (std::size_t pixel = 0; pixel < pixels.size(); ++pixel) {
+        std::uint32_t board = boardColourOf(pixels[pixel], formulas);
+        if (shown[pixel] != board && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel 0x" << std::hex << pixel << " shows 0x" << shown[pixel] << ", the board 0x"
+                          << board;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 struct EnvironmentSetting {
     const char* name;
     const char* value;
@@ -241,37 +251,49 @@ TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
         std::uint32_t revision;
         // Red, green, blue: value x numerator / denominator.
         ChannelGamma expected[kChannels];
+        // The gamma each channel shows.
+        float shown[kChannels];
     };
     const std::uint32_t app = floatBitsOf(2.0F);
     const std::uint32_t one = floatBitsOf(1.0F);
     const Case cases[] = {
-        {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+        {"none", {}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}, {2.0F, 2.0F, 2.0F}},
         {"SST_GAMMA replaces every value",
          {{"SST_GAMMA", "1.5"}},
          kTypeVoodoo,
          1,
-         {{one, 15, 10}, {one, 15, 10}, {one, 15, 10}}},
+         {{one, 15, 10}, {one, 15, 10}, {one, 15, 10}},
+         {1.5F, 1.5F, 1.5F}},
         {"per channel",
          {{"SST_RGAMMA", "1.1"}, {"SST_BGAMMA", "3"}},
          kTypeVoodoo,
          2,
-         {{one, 11, 10}, {app, 1, 1}, {one, 3, 1}}},
+         {{one, 11, 10}, {app, 1, 1}, {one, 3, 1}},
+         {1.1F, 2.0F, 3.0F}},
         {"SST_GAMMA wins over a channel's own",
          {{"SST_GGAMMA", "1.1"}, {"SST_GAMMA", "2.4"}},
          kTypeVoodoo,
          1,
-         {{one, 24, 10}, {one, 24, 10}, {one, 24, 10}}},
+         {{one, 24, 10}, {one, 24, 10}, {one, 24, 10}},
+         {2.4F, 2.4F, 2.4F}},
         {"Voodoo2 scales by the override over 1.3",
          {{"SSTV2_GGAMMA", "2.6"}},
          kTypeVoodoo,
          0x104,
-         {{app, 1, 1}, {app, 260, 130}, {app, 1, 1}}},
+         {{app, 1, 1}, {app, 260, 130}, {app, 1, 1}},
+         {2.0F, 4.0F, 2.0F}},
         {"each board its own names",
          {{"SST_GAMMA", "1.5"}},
          kTypeVoodoo2,
          4,
-         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
-        {"text that is no number", {{"SST_GAMMA", "bright"}}, kTypeVoodoo, 1, {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}}},
+         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}},
+         {2.0F, 2.0F, 2.0F}},
+        {"text that is no number",
+         {{"SST_GAMMA", "bright"}},
+         kTypeVoodoo,
+         1,
+         {{app, 1, 1}, {app, 1, 1}, {app, 1, 1}},
+         {2.0F, 2.0F, 2.0F}},
     };
     const char* const allNames[] = {"SST_RGAMMA",   "SST_GGAMMA",   "SST_BGAMMA",   "SST_GAMMA",
                                     "SSTV2_RGAMMA", "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"};
@@ -294,6 +316,11 @@ TEST_F(WindowGammaTest, PlayersOverridesApplyPerChannelAsOnTheBoard)
             EXPECT_EQ(got.valueBits, want.valueBits) << "channel " << channel;
             EXPECT_EQ(got.numerator * want.denominator, want.numerator * got.denominator) << "channel " << channel;
         }
+        // And the tables show each channel through its own gamma.
+        const BoardGammaFormula formulas[kChannels] = {BoardGammaFormula(sample.shown[kRed]),
+                                                       BoardGammaFormula(sample.shown[kGreen]),
+                                                       BoardGammaFormula(sample.shown[kBlue])};
+        expectTablesShow(windowGamma.tables, formulas);
         // Read once per process: a change now is not seen.
         SetEnvironmentVariableA("SST_GAMMA", "0.5");
         SetEnvironmentVariableA("SSTV2_GAMMA", "0.5");
@@ -314,12 +341,15 @@ TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
         bool rampFails;
         bool gammaAfterOpen;
         bool gammaAfterValue;
+        // Reopened, the runtime leaving the ramp as it set it.
+        bool gammaAtReopen;
     };
     const Case cases[] = {
-        {"a runtime of the board's own", false, false, false, true, true},
-        {"the default on the screen's ramp", true, true, false, false, false},
-        {"only the value on the screen's ramp", false, true, false, true, false},
-        {"no ramp to read", true, true, true, true, true},
+        {"a runtime of the board's own", false, false, false, true, true, true},
+        {"the default on the screen's ramp", true, true, false, false, false, false},
+        {"the default on the screen's ramp, once", true, false, false, false, false, false},
+        {"only the value on the screen's ramp", false, true, false, true, false, false},
+        {"no ramp to read", true, true, true, true, true, true},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
@@ -340,6 +370,15 @@ TEST_F(WindowGammaTest, RuntimeThatSetsTheScreensRampGetsNoGammaOfOursOnTop)
         EXPECT_LT(firstRamp, value);
         EXPECT_EQ(countCalls("GetDeviceGammaRamp"), sample.rampFails ? 1 : 2);
         EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
+
+        // Seen once, it holds for the process: no gamma of ours on top of
+        // the ramp the runtime left set.
+        fake.runtimeSetsScreenRamp = false;
+        grSstWinClose();
+        ASSERT_EQ(openWindowed(80, 60), 1u);
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAtReopen);
+        grGammaCorrectionValue(floatBitsOf(1.0F));
+        EXPECT_EQ(windowGammaTables() != nullptr, sample.gammaAtReopen);
     }
 }
 
@@ -354,53 +393,55 @@ TEST_F(WindowGammaTest, FullScreenValuesOnlyReachTheRuntime)
 
 TEST_F(WindowGammaTest, SurfaceThatCannotBeMadeLeavesTheBoardsOutputOn)
 {
-    for (bool gamma : {false, true}) {
-        SCOPED_TRACE(gamma ? "gamma picture" : "raw picture");
-        startAfresh();
-        if (gamma) {
-            queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+    struct Failure {
+        const char* what;
+        bool* flag;
+    };
+    const Failure failures[] = {
+        {"the bitmap refused", &fake.dibFails},
+        {"the memory DC refused", &fake.memoryDCFails},
+        {"the bitmap not selected into the DC", &fake.bitmapSelectFails},
+    };
+    for (const Failure& failure : failures) {
+        for (bool gamma : {false, true}) {
+            for (int bits : {16, 32}) {
+                SCOPED_TRACE(testing::Message() << failure.what << ", " << (gamma ? "gamma" : "raw") << " picture, "
+                                                << bits << " bits");
+                startAfresh();
+                fake.bitsPerPixel = bits;
+                if (gamma) {
+                    queryBoard(oneBoardQuery(kTypeVoodoo, 2));
+                }
+                *failure.flag = true;
+
+                EXPECT_EQ(openWindowed(320, 200), 1u);
+
+                EXPECT_FALSE(windowState.windowed);
+                EXPECT_EQ(windowState.surface, nullptr);
+                EXPECT_EQ(windowState.frameWidth, 640);
+                EXPECT_EQ(windowState.frameHeight, 480);
+                EXPECT_EQ(countCalls("grSstControl"), 0);
+                EXPECT_EQ(countCalls("grRenderBuffer"), 0);
+                EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
+                EXPECT_EQ(fake.strayDeletions, 0);
+                fake.calls.clear();
+                grBufferSwap(1);
+                EXPECT_EQ(callNames(), (std::vector<std::string>{"grBufferSwap"}));
+            }
         }
-        fake.dibFails = true;
-
-        EXPECT_EQ(openWindowed(320, 200), 1u);
-
-        EXPECT_FALSE(windowState.windowed);
-        EXPECT_EQ(windowState.surface, nullptr);
-        EXPECT_EQ(windowState.frameWidth, 640);
-        EXPECT_EQ(windowState.frameHeight, 480);
-        EXPECT_EQ(countCalls("grSstControl"), 0);
-        EXPECT_EQ(countCalls("grRenderBuffer"), 0);
-        EXPECT_TRUE(fake.liveObjects.empty());
-        fake.calls.clear();
-        grBufferSwap(1);
-        EXPECT_EQ(callNames(), (std::vector<std::string>{"grBufferSwap"}));
     }
 }
 
-// What the window's bitmap holds at (x, y) as 0x00RRGGBB.
-std::uint32_t shownAt(const WindowSurface& surface, int x, int y)
+// The word the window's bitmap holds at (x, y): 0x00RRGGBB in a 32-bit
+// bitmap, the 5:6:5 pixel in a 16-bit one.
+std::uint32_t bitmapWordAt(const WindowSurface& surface, int x, int y)
 {
     const auto* bytes = static_cast<const unsigned char*>(fake.dibMemory.at(word(surface.bitmap())).bytes.get());
     int rowPixels = static_cast<int>(surface.bitmapInfo().header.biWidth);
     if (surface.truecolour()) {
         return reinterpret_cast<const std::uint32_t*>(bytes)[y * rowPixels + x];
     }
-    std::uint16_t pixel = reinterpret_cast<const std::uint16_t*>(bytes)[y * rowPixels + x];
-    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
-}
-
-std::uint32_t widened(std::uint16_t pixel)
-{
-    return (pixel >> 11) << 19 | ((pixel >> 5) & 0x3F) << 10 | (pixel & 0x1F) << 3;
-}
-
-// Each channel widened to 8 bits by repeating its top bits.
-std::uint32_t replicated(std::uint16_t pixel)
-{
-    std::uint32_t r = pixel >> 11;
-    std::uint32_t g = (pixel >> 5) & 0x3F;
-    std::uint32_t b = pixel & 0x1F;
-    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    return reinterpret_cast<const std::uint16_t*>(bytes)[y * rowPixels + x];
 }
 
 TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
@@ -413,10 +454,17 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         WORD bitmapBits;
     };
     const Case cases[] = {
-        {"24 bits", 24, false, true, 32},   {"32 bits", 32, false, true, 32},
-        {"16 bits", 16, false, true, 16},   {"8 bits, a palette", 8, true, true, 32},
-        {"no board: raw", 24, false, false, 16}, {"no board at 8 bits: raw", 8, true, false, 16},
+        {"24 bits", 24, false, true, 32},
+        {"32 bits", 32, false, true, 32},
+        {"16 bits", 16, false, true, 16},
+        {"8 bits, a palette", 8, true, true, 32},
+        {"no board at 24 bits: raw, replicated", 24, false, false, 32},
+        {"no board at 32 bits: raw, replicated", 32, false, false, 32},
+        {"no board at 16 bits: raw, as read", 16, false, false, 16},
+        {"no board at 8 bits: raw", 8, true, false, 32},
     };
+    const BoardGammaFormula set(2.2F);
+    const BoardGammaFormula channels[kChannels] = {set, set, set};
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
@@ -440,20 +488,13 @@ TEST_F(WindowGammaTest, EachDesktopDepthGetsTheBoardsPicture)
         EXPECT_EQ(fake.creations - creations, 1) << "only the window DC";
         EXPECT_EQ(fake.lastBitmapInfo.header.biBitCount, sample.bitmapBits);
         EXPECT_EQ(countCalls("SelectPalette") > 0, sample.paletteDevice);
-        const GammaTables* tables = windowGammaTables();
         int wrong = 0;
         for (int y = 0; y < 384; ++y) {
             for (int x = 0; x < 131; ++x) {
-                int boardRow = y;
-                std::uint16_t pixel = boardRow >= 0 ? boardPixel(x, boardRow) : 0;
-                std::uint32_t expected = boardRow < 0 ? 0
-                                         : tables == nullptr ? widened(pixel)
-                                         : sample.bitmapBits == 32
-                                             ? tables->redGreen32[pixel >> 5] | tables->blue32[pixel & 31]
-                                             : widened(static_cast<std::uint16_t>(tables->redGreen565[pixel >> 5] |
-                                                                                  tables->blue565[pixel & 31]));
-                if (shownAt(surface, x, y) != expected && ++wrong <= 3) {
-                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << shownAt(surface, x, y)
+                std::uint32_t colour = boardColourOf(boardPixel(x, y), sample.board ? channels : nullptr);
+                std::uint32_t expected = sample.bitmapBits == 32 ? colour : nearest565(colour);
+                if (bitmapWordAt(surface, x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << bitmapWordAt(surface, x, y)
                                   << ", the board shows 0x" << expected;
                 }
             }
@@ -467,15 +508,16 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
 {
     queryBoard(oneBoardQuery(kTypeVoodoo, 1));
     ASSERT_EQ(openWindowed(64, 48), 1u);
-    EXPECT_TRUE(windowState.surface->truecolour()) << "made for the gamma picture at the open";
+    EXPECT_TRUE(windowState.surface->truecolour()) << "made for this display at the open";
     grBufferSwap(1);
-    std::uint32_t before = shownAt(*windowState.surface, 10, 10);
+    std::uint32_t before = bitmapWordAt(*windowState.surface, 10, 10);
 
     grGammaCorrectionValue(floatBitsOf(1.0F));
     grBufferSwap(1);
-    EXPECT_EQ(shownAt(*windowState.surface, 10, 10), replicated(boardPixel(10, 10)))
-        << "gamma 1 shows the frame itself, widened as the board widens it";
-    EXPECT_NE(shownAt(*windowState.surface, 10, 10), before);
+    const BoardGammaFormula one(1.0F);
+    const BoardGammaFormula channels[kChannels] = {one, one, one};
+    EXPECT_EQ(bitmapWordAt(*windowState.surface, 10, 10), boardColourOf(boardPixel(10, 10), channels));
+    EXPECT_NE(bitmapWordAt(*windowState.surface, 10, 10), before);
 
     // The player switches the desktop to 16 bits: seen at that frame's blit,
     // which already goes through a 16-bit bitmap, made once.
@@ -494,6 +536,36 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     grSstWinClose();
     EXPECT_TRUE(fake.liveObjects.empty());
     EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowGammaTest, TablesAreMadeWhenTheGammaChangesNeverPerSwap)
+{
+    struct Step {
+        const char* what;
+        void (*act)();
+        int builds;
+    };
+    const Step steps[] = {
+        {"the query: the board's default", [] { queryBoard(oneBoardQuery(kTypeVoodoo, 1)); }, 1},
+        {"the open, at the same default", [] { openWindowed(64, 48); }, 0},
+        {"100 swaps", [] { for (int swap = 0; swap < 100; ++swap) grBufferSwap(1); }, 0},
+        {"the default set again", [] { grGammaCorrectionValue(kVoodooGraphicsDefaultGamma); }, 0},
+        {"a value the board does not define", [] { grGammaCorrectionValue(floatBitsOf(-1.0F)); }, 0},
+        {"2.2", [] { grGammaCorrectionValue(floatBitsOf(2.2F)); }, 1},
+        {"100 swaps more", [] { for (int swap = 0; swap < 100; ++swap) grBufferSwap(1); }, 0},
+        {"a depth change and 100 swaps", [] {
+             fake.bitsPerPixel = 16;
+             for (int swap = 0; swap < 100; ++swap) grBufferSwap(1);
+         }, 0},
+        {"reopened: the default again", [] { openWindowed(64, 48); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        int before = fake.gammaTableBuilds;
+        step.act();
+        EXPECT_EQ(fake.gammaTableBuilds - before, step.builds);
+    }
+    EXPECT_TRUE(windowGamma.applies);
 }
 
 }  // namespace

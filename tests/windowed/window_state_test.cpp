@@ -374,45 +374,42 @@ __attribute__((noinline)) void scribbleStack(int shift)
 // which would have made the window cover the board's screen.
 TEST_F(WindowStateTest, VanishedWindowLeavesTheBoardsOutputOn)
 {
-    for (int shift = 0; shift < 4; ++shift) {
-        SCOPED_TRACE(testing::Message() << "stack filled at alignment " << shift);
-        startAfresh();
-        fake.liveWindows.push_back(kWindow);
-        fake.windowRectFails = true;
-        fake.clientRectFails = true;
+    struct Case {
+        const char* what;
+        std::uint32_t boardWidth;
+        std::uint32_t boardHeight;
+        std::uint32_t origin;
+    };
+    const Case cases[] = {
+        {"640 x 480", 640, 480, 0},
+        {"512 x 384, lower-left origin: the 384-row rule", 512, 384, 1},
+    };
+    for (const Case& sample : cases) {
+        for (int shift = 0; shift < 4; ++shift) {
+            SCOPED_TRACE(testing::Message() << sample.what << ", stack filled at alignment " << shift);
+            startAfresh();
+            fake.screenWidth = sample.boardWidth;
+            fake.screenHeight = sample.boardHeight;
+            fake.liveWindows.push_back(kWindow);
+            fake.windowRectFails = true;
+            fake.clientRectFails = true;
 
-        scribbleStack(shift);
-        EXPECT_EQ(open(kWindow), 1u);
+            scribbleStack(shift);
+            EXPECT_EQ(open(kWindow, sample.origin), 1u);
 
-        EXPECT_EQ(countCalls("CreateDIBSection"), 1);
-        EXPECT_FALSE(windowState.windowed);
-        EXPECT_EQ(windowState.surface, nullptr);
-        EXPECT_EQ(countCalls("grSstControl"), 0);
+            EXPECT_EQ(countCalls("CreateDIBSection"), 1);
+            EXPECT_FALSE(windowState.windowed);
+            EXPECT_EQ(windowState.surface, nullptr);
+            EXPECT_EQ(countCalls("grSstControl"), 0);
 
-        // Nothing is read from the board, and a window that is gone gets no blit.
-        fake.calls.clear();
-        grBufferSwap(1);
-        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
-        EXPECT_EQ(fake.readViolations, 0);
-        EXPECT_EQ(countCalls("GetDC"), 0);
+            // Nothing is read from the board, and a window that is gone gets no blit.
+            fake.calls.clear();
+            grBufferSwap(1);
+            EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+            EXPECT_EQ(fake.readViolations, 0);
+            EXPECT_EQ(countCalls("GetDC"), 0);
+        }
     }
-}
-
-TEST_F(WindowStateTest, VanishedWindowUnderThe384RowRuleReadsNothing)
-{
-    fake.screenWidth = 512;
-    fake.screenHeight = 384;
-    fake.liveWindows.push_back(kWindow);
-    fake.windowRectFails = true;
-    fake.clientRectFails = true;
-
-    scribbleStack(0);
-    EXPECT_EQ(open(kWindow, 1), 1u);
-    grBufferSwap(1);
-
-    EXPECT_FALSE(windowState.windowed);
-    EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
-    EXPECT_EQ(fake.readViolations, 0);
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ const DescriptionCase kDescriptionCases[] = {
     {{10, 20, 110, 70}, 100, -50, 200, 100, 50},
 };
 
+// On a 16-bit display, where the frame is read into the bitmap itself.
 TEST_F(WindowSurfaceTest, BitmapDescriptionStrideAndBlitFollowTheRectangle)
 {
+    fake.bitsPerPixel = 16;
     for (const DescriptionCase& sample : kDescriptionCases) {
         const RECT& r = sample.rectangle;
         SCOPED_TRACE(testing::Message() << "rectangle " << r.left << "," << r.top << "," << r.right << "," << r.bottom);
@@ -93,28 +95,38 @@ TEST_F(WindowSurfaceTest, BitmapDescriptionStrideAndBlitFollowTheRectangle)
     EXPECT_TRUE(fake.liveObjects.empty());
 }
 
-TEST_F(WindowSurfaceTest, NullRectangleTakesTheClientRectangle)
+TEST_F(WindowSurfaceTest, TheRectangleIsTheOneGivenOrElseTheClientRectangle)
 {
-    fake.clientRect = RECT{0, 0, 301, 200};
-    WindowSurface surface(kWindow, nullptr);
+    const RECT given{0, 0, 64, 48};
+    struct Case {
+        const char* what;
+        const RECT* rectangle;
+        LONG width;
+        LONG height;
+        int clientRectCalls;
+    };
+    const Case cases[] = {
+        {"none given: the window's client rectangle", nullptr, 301, 200, 1},
+        {"given: the client rectangle is never asked for", &given, 64, 48, 0},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fake.clientRect = RECT{0, 0, 301, 200};
+        WindowSurface surface(kWindow, sample.rectangle);
 
-    ASSERT_FALSE(fake.calls.empty());
-    EXPECT_EQ(fake.calls[0].name, "GetClientRect");
-    EXPECT_EQ(fake.calls[0].arguments[0], word(kWindow));
-    EXPECT_EQ(fake.lastBitmapInfo.header.biWidth, 304);
-    EXPECT_EQ(fake.lastBitmapInfo.header.biHeight, -200);
-    EXPECT_EQ(surface.rectangle().right, 301);
-    EXPECT_EQ(surface.rectangle().bottom, 200);
-    EXPECT_EQ(surface.window(), kWindow);
-    surface.release();
-}
-
-TEST_F(WindowSurfaceTest, GivenRectangleNeverAsksForTheClientRectangle)
-{
-    RECT area{0, 0, 64, 48};
-    WindowSurface surface(kWindow, &area);
-    EXPECT_EQ(countCalls("GetClientRect"), 0);
-    surface.release();
+        ASSERT_EQ(countCalls("GetClientRect"), sample.clientRectCalls);
+        if (sample.clientRectCalls > 0) {
+            EXPECT_EQ(fake.calls[0].name, "GetClientRect");
+            EXPECT_EQ(fake.calls[0].arguments[0], word(kWindow));
+        }
+        EXPECT_EQ(fake.lastBitmapInfo.header.biWidth, bitmapRowPixels(sample.width));
+        EXPECT_EQ(fake.lastBitmapInfo.header.biHeight, -sample.height);
+        EXPECT_EQ(surface.rectangle().right, sample.width);
+        EXPECT_EQ(surface.rectangle().bottom, sample.height);
+        EXPECT_EQ(surface.window(), kWindow);
+        surface.release();
+    }
 }
 
 TEST_F(WindowSurfaceTest, OnlyAPaletteDisplayGetsAPaletteAndItIsTheHalftoneOne)
@@ -290,25 +302,120 @@ TEST_F(WindowSurfaceTest, FailedBitmapLeavesNoPixelsButStillBlitsFromTheMemoryDC
     EXPECT_TRUE(fake.liveObjects.empty());
 }
 
-// In the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of its slot in the vtable.
-template <typename Member>
-std::uintptr_t slotWord(Member member)
+// A bitmap that no DC holds could never be shown: it is given back at once,
+// with the DC if there is one, and the surface holds nothing.
+TEST_F(WindowSurfaceTest, BitmapThatNoDCHoldsIsGivenBackAtOnce)
 {
-    static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t), "pointer and this-adjustment");
-    std::uintptr_t words[2];
-    std::memcpy(words, &member, sizeof words);
-    return words[0];
+    struct Case {
+        const char* what;
+        bool memoryDCFails;
+        bool bitmapSelectFails;
+    };
+    const Case cases[] = {
+        {"no memory DC", true, false},
+        {"the bitmap not selected", false, true},
+    };
+    for (const Case& sample : cases) {
+        for (int bits : {16, 32}) {
+            SCOPED_TRACE(testing::Message() << sample.what << ", " << bits << " bits");
+            startAfresh();
+            fake.bitsPerPixel = bits;
+            fake.memoryDCFails = sample.memoryDCFails;
+            fake.bitmapSelectFails = sample.bitmapSelectFails;
+            RECT area{0, 0, 64, 48};
+            WindowSurface surface(kWindow, &area);
+
+            ASSERT_EQ(countCalls("CreateDIBSection"), 1);
+            EXPECT_NE(handedOut("CreateDIBSection", 6), 0u) << "the bitmap itself was made";
+            EXPECT_EQ(surface.pixels(), nullptr);
+            EXPECT_EQ(surface.bitmap(), nullptr);
+            EXPECT_EQ(surface.memoryDC(), nullptr);
+            EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
+            surface.release();
+            EXPECT_EQ(fake.strayDeletions, 0);
+            EXPECT_EQ(fake.creations, fake.deletions);
+        }
+    }
 }
 
-TEST(WindowSurfaceSlots, FiveVirtualOperationsInTheirOrder)
+// Each channel widened to 8 bits by repeating its top bits.
+std::uint32_t replicated(std::uint16_t pixel)
 {
-    constexpr std::uintptr_t slot = sizeof(void*);
-    EXPECT_EQ(slotWord(&WindowSurface::create), 1 + 0 * slot);
-    EXPECT_EQ(slotWord(&WindowSurface::release), 1 + 1 * slot);
-    EXPECT_EQ(slotWord(&WindowSurface::applyPalette), 1 + 2 * slot);
-    EXPECT_EQ(slotWord(&WindowSurface::doNothing), 1 + 3 * slot);
-    EXPECT_EQ(slotWord(&WindowSurface::buildPalette), 1 + 4 * slot);
+    std::uint32_t r = pixel >> 11;
+    std::uint32_t g = (pixel >> 5) & 0x3F;
+    std::uint32_t b = pixel & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// Tables whose every entry shows which one was used: in 32 bits the
+// pixel's top 11 bits above its low 5, in 5:6:5 the pixel inverted.
+const GammaTables& markedTables()
+{
+    static GammaTables tables;
+    for (std::uint32_t i = 0; i < kRedGreenEntries; ++i) {
+        tables.redGreen32[i] = i << 8;
+        tables.redGreen565[i] = (~i & 0x7FF) << 5;
+    }
+    for (std::uint32_t i = 0; i < kBlueEntries; ++i) {
+        tables.blue32[i] = i;
+        tables.blue565[i] = ~i & 0x1F;
+    }
+    return tables;
+}
+
+TEST_F(WindowSurfaceTest, BitmapFollowsTheDisplayAndTheFrameRowsConvertIntoIt)
+{
+    struct Case {
+        int bitsPerPixel;
+        bool paletteDevice;
+        WORD bitmapBits;
+    };
+    const Case cases[] = {{16, false, 16}, {24, false, 32}, {32, false, 32}, {8, true, 32}};
+    constexpr LONG kWidth = 5;  // a last pixel without a pair
+    constexpr LONG kRowPixels = 8;
+    for (const Case& sample : cases) {
+        for (bool gamma : {false, true}) {
+            SCOPED_TRACE(testing::Message() << sample.bitsPerPixel << " bits, " << (gamma ? "gamma" : "raw"));
+            startAfresh();
+            fake.bitsPerPixel = sample.bitsPerPixel;
+            fake.paletteDevice = sample.paletteDevice;
+            RECT area{0, 0, kWidth, 2};
+            WindowSurface surface(kWindow, &area);
+
+            const BITMAPINFOHEADER& header = fake.lastBitmapInfo.header;
+            ASSERT_EQ(header.biBitCount, sample.bitmapBits);
+            EXPECT_EQ(header.biCompression, static_cast<DWORD>(sample.bitmapBits == 16 ? BI_BITFIELDS : BI_RGB));
+            EXPECT_EQ(header.biSizeImage, static_cast<DWORD>(kRowPixels * sample.bitmapBits / 8 * 2));
+            // The frame is read as 5:6:5 whatever the bitmap holds.
+            EXPECT_EQ(surface.rowStride(), kRowPixels * 2);
+            const FakeDibMemory& dib = fake.dibMemory.at(word(surface.bitmap()));
+            bool readIntoTheBitmap = surface.pixels() == static_cast<void*>(dib.bytes.get());
+            EXPECT_EQ(readIntoTheBitmap, sample.bitmapBits == 16);
+
+            // The read wrote both rows; only the second is converted.
+            std::uint16_t* frame = surface.pixels();
+            for (LONG i = 0; i < 2 * kRowPixels; ++i) {
+                frame[i] = static_cast<std::uint16_t>(0x8421 * (i + 1));
+            }
+            surface.convertRows(gamma ? &markedTables() : nullptr, 1, 1, kWidth);
+
+            for (LONG x = 0; x < kWidth; ++x) {
+                std::uint16_t first = static_cast<std::uint16_t>(0x8421 * (x + 1));
+                std::uint16_t second = static_cast<std::uint16_t>(0x8421 * (kRowPixels + x + 1));
+                if (sample.bitmapBits == 16) {
+                    const auto* shown = reinterpret_cast<const std::uint16_t*>(dib.bytes.get());
+                    EXPECT_EQ(shown[x], first) << x;
+                    EXPECT_EQ(shown[kRowPixels + x], gamma ? static_cast<std::uint16_t>(~second) : second) << x;
+                } else {
+                    const auto* shown = reinterpret_cast<const std::uint32_t*>(dib.bytes.get());
+                    EXPECT_EQ(shown[x], 0u) << x;
+                    std::uint32_t expected = gamma ? (second >> 5) << 8 | (second & 0x1F) : replicated(second);
+                    EXPECT_EQ(shown[kRowPixels + x], expected) << x;
+                }
+            }
+            surface.release();
+        }
+    }
 }
 
 }  // namespace

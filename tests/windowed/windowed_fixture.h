@@ -8,6 +8,7 @@
 #include "fine_timer.h"
 #include "frame_pacing.h"
 #include "frame_presentation.h"
+#include "observed_entries.h"
 #include "window_gamma.h"
 #include "window_procedure.h"
 #include "window_state.h"
@@ -65,6 +66,16 @@ protected:
         fake.liveWindows.push_back(kWindow);
         fake.windowRect = outer;
         fake.clientRect = client;
+    }
+
+    // The application's query, answered by the fake runtime with these words.
+    static void queryBoard(const std::vector<std::uint32_t>& words, std::uint32_t result = 1)
+    {
+        fake.queryResult = result;
+        fake.queryWords = words;
+        fake.queryWords.resize(kQueryWords);
+        std::uint32_t configuration[kQueryWords] = {};
+        EXPECT_EQ(grSstQueryHardware(configuration), result);
     }
 
     static std::uint32_t open(HWND window, std::uint32_t origin = 0)
