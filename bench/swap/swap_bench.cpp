@@ -1,7 +1,8 @@
-// What one windowed grBufferSwap costs through our DLL, beside the two parts
-// no windowed output can avoid: the runtime's read of the frame and one bare
-// blit of a frame-sized DIB section into the window. Whatever the swap costs
-// beyond their sum is ours. Part of that is the window DC and, on a palette
+// What one windowed grBufferSwap costs through our DLL, beside the parts no
+// windowed output can avoid: the runtime's read of the frame, its widening
+// into the 32-bit bitmap a desktop of more than 16 bits blits fastest, and
+// one bare blit of a frame-sized DIB section of that format into the window.
+// Whatever the swap costs beyond their sum is ours. Part of that is the window DC and, on a palette
 // display, the palette the surface selects and realizes in it before every
 // blit, measured as those calls made by hand; "by hand" is the whole frame
 // made without our DLL (the same read, then the same GDI calls), the swap's
@@ -75,8 +76,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A DIB section laid out as our surface lays out its bitmap: 5:6:5, top row
-// first, rows a multiple of 4 pixels wide.
+// A DIB section laid out as our surface lays out its bitmap: 5:6:5 or 32-bit,
+// top row first, rows a multiple of 4 pixels wide.
 struct FrameBitmap {
     HDC memoryDC;
     HBITMAP bitmap;
@@ -85,17 +86,37 @@ struct FrameBitmap {
     std::uint32_t stride;
 };
 
-FrameBitmap makeFrameBitmap(int width, int height)
+FrameBitmap makeFrameBitmap(int width, int height, WORD bits = kFrameBits)
 {
     SurfaceBitmapInfo description{};
-    describeBitmap(&description, width, height, kFrameBits);
+    describeBitmap(&description, width, height, bits);
     FrameBitmap frame{};
     frame.memoryDC = CreateCompatibleDC(nullptr);
     frame.bitmap = CreateDIBSection(frame.memoryDC, reinterpret_cast<const BITMAPINFO*>(&description),
                                     DIB_RGB_COLORS, &frame.pixels, nullptr, 0);
     frame.previous = SelectObject(frame.memoryDC, frame.bitmap);
-    frame.stride = static_cast<std::uint32_t>(bitmapRowPixels(width) * 2);
+    frame.stride = static_cast<std::uint32_t>(bitmapRowPixels(width) * bits / 8);
     return frame;
+}
+
+// The bitmap format our surface shows the frame through on this desktop:
+// the frame's own 5:6:5 at 16 bits, 32-bit at any other depth.
+WORD pictureBits()
+{
+    HDC screen = GetDC(nullptr);
+    int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    return bits == kFrameBits ? kFrameBits : kTruecolourBits;
+}
+
+// The raw frame widened into a 32-bit picture, as the surface widens it.
+void widenFrame(const FrameBitmap& frame, const FrameBitmap& picture, int width, int height)
+{
+    int rowPixels = bitmapRowPixels(width);
+    for (int row = 0; row < height; ++row) {
+        convertRowTo32(static_cast<const std::uint16_t*>(frame.pixels) + row * rowPixels,
+                       static_cast<std::uint32_t*>(picture.pixels) + row * rowPixels, width, replicationTables());
+    }
 }
 
 void freeFrameBitmap(FrameBitmap& frame)
@@ -160,13 +181,19 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     // direct read; off, neither carries it.
     controls.setLogging(0);
 
+    static const WORD bits = pictureBits();
     FrameBitmap readTarget = makeFrameBitmap(size.width, size.height);
-    FrameBitmap blitSource = makeFrameBitmap(size.width, size.height);
+    FrameBitmap blitSource = makeFrameBitmap(size.width, size.height, bits);
     HDC windowDC = GetDC(window);
     auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] {
         controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
                             readTarget.stride, readTarget.pixels);
+    };
+    auto widen = [&] {
+        if (bits != kFrameBits) {
+            widenFrame(readTarget, blitSource, size.width, size.height);
+        }
     };
     auto blit = [&] { BitBlt(windowDC, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY); };
     HPALETTE halftone = CreateHalftonePalette(windowDC);
@@ -177,18 +204,21 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     timeBatch(size.callsPerRound / 4, blit);
     std::vector<double> swaps;
     std::vector<double> reads;
+    std::vector<double> widenings;
     std::vector<double> blits;
     std::vector<double> presents;
     std::vector<double> framesByHand;
-    // The whole frame without our DLL: the runtime's read into a bitmap, then present()'s calls.
+    // The whole frame without our DLL: the runtime's read, the widening where
+    // the desktop wants it, then present()'s calls.
     auto frameByHand = [&] {
-        controls.readRegion(1, 0, 0, static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height),
-                            blitSource.stride, blitSource.pixels);
+        read();
+        widen();
         present();
     };
     for (int round = 0; round < kRounds; ++round) {
         swaps.push_back(timeBatch(size.callsPerRound, swap));
         reads.push_back(timeBatch(size.callsPerRound, read));
+        widenings.push_back(timeBatch(size.callsPerRound, widen));
         blits.push_back(timeBatch(size.callsPerRound, blit));
         presents.push_back(timeBatch(size.callsPerRound, present));
         framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
@@ -206,14 +236,16 @@ bool measure(const GlideUnderTest& glide, const Size& size)
 
     double swapTime = median(swaps);
     double readTime = median(reads);
+    double widenTime = median(widenings);
     double blitTime = median(blits);
-    double parts = readTime + blitTime;
+    double parts = readTime + widenTime + blitTime;
     double overhead = swapTime - parts;
     double dcAndPalette = median(presents) - blitTime;
     double byHand = median(framesByHand);
-    std::printf("%4dx%-4d %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %13.1f %11.1f %9.2f%%%s\n", size.width,
-                size.height, swapTime, readTime, blitTime, parts, overhead, 100.0 * overhead / parts, dcAndPalette,
-                byHand, 100.0 * (swapTime - byHand) / byHand, violations != 0 ? "  (reads out of bounds!)" : "");
+    std::printf("%4dx%-4d %9.1f %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %10.1f %11.1f %9.2f%%%s\n", size.width,
+                size.height, swapTime, readTime, widenTime, blitTime, parts, overhead, 100.0 * overhead / parts,
+                dcAndPalette, byHand, 100.0 * (swapTime - byHand) / byHand,
+                violations != 0 ? "  (reads out of bounds!)" : "");
     return violations == 0;
 }
 
@@ -253,7 +285,7 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     controls.setLogging(0);
 
     FrameBitmap frame = makeFrameBitmap(640, 480);
-    FrameBitmap clientSized = makeFrameBitmap(size.clientWidth, size.clientHeight);
+    FrameBitmap clientSized = makeFrameBitmap(size.clientWidth, size.clientHeight, pictureBits());
     HDC windowDC = GetDC(window);
     auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] { controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels); };
@@ -324,7 +356,9 @@ HWND popupOfClient(int clientWidth, int clientHeight)
 // The held 640x480 frame painted again at a WM_PAINT of the window, beside
 // the swap of the same frame and the blit (or stretch) alone; the paint's
 // own cost (the game's procedure, BeginPaint and EndPaint) is that of the
-// same message to a window that holds no frame.
+// same message to a window that holds no frame. Under Wine a blit right
+// after a paint costs more than one on its own, so the same blit is also
+// made by hand after the same paint of that other window.
 bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
 {
     const StandinControls& controls = glide.controls;
@@ -342,7 +376,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     glide.glide.bufferSwap(0);
     int callsAfterSwap = controls.callCount();
 
-    FrameBitmap frame = makeFrameBitmap(640, 480);
+    FrameBitmap frame = makeFrameBitmap(640, 480, pictureBits());
     HDC windowDC = GetDC(window);
     SetStretchBltMode(windowDC, COLORONCOLOR);
     bool scaled = size.clientWidth != 640 || size.clientHeight != 480;
@@ -356,6 +390,17 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     };
     auto repaint = [&] { SendMessageA(window, WM_PAINT, 0, 0); };
     auto barePaint = [&] { SendMessageA(bare, WM_PAINT, 0, 0); };
+    auto blitAfterPaint = [&] {
+        barePaint();
+        HDC target = GetDC(bare);
+        if (scaled) {
+            SetStretchBltMode(target, COLORONCOLOR);
+            StretchBlt(target, 0, 0, size.clientWidth, size.clientHeight, frame.memoryDC, 0, 0, 640, 480, SRCCOPY);
+        } else {
+            BitBlt(target, 0, 0, 640, 480, frame.memoryDC, 0, 0, SRCCOPY);
+        }
+        ReleaseDC(bare, target);
+    };
 
     timeBatch(size.callsPerRound / 4, repaint);
     timeBatch(size.callsPerRound / 4, blit);
@@ -363,6 +408,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     std::vector<double> repaints;
     std::vector<double> barePaints;
     std::vector<double> blits;
+    std::vector<double> blitsAfterPaints;
     int readsInRepaints = 0;
     for (int round = 0; round < kRounds; ++round) {
         int before = controls.callCount();
@@ -370,6 +416,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
         readsInRepaints += controls.callCount() - before;
         barePaints.push_back(timeBatch(size.callsPerRound, barePaint));
         blits.push_back(timeBatch(size.callsPerRound, blit));
+        blitsAfterPaints.push_back(timeBatch(size.callsPerRound, blitAfterPaint));
         swaps.push_back(timeBatch(size.callsPerRound, swap));
         pumpMessages();
     }
@@ -382,9 +429,11 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
 
     double ours = median(repaints) - median(barePaints);
     double blitTime = median(blits);
-    std::printf("640x480 into %4dx%-4d %10.1f %10.1f %12.1f %12.1f %10.1f %9.2f%s\n", size.clientWidth,
+    double blitAfterPaintTime = median(blitsAfterPaints) - median(barePaints);
+    std::printf("640x480 into %4dx%-4d %9.1f %9.1f %11.1f %11.1f %9.1f %11.1f %9.2f %10.2f%s\n", size.clientWidth,
                 size.clientHeight, median(swaps), median(repaints), median(barePaints), ours, blitTime,
-                ours / blitTime, readsInRepaints != 0 || callsAfterSwap == 0 ? "  (a repaint called the runtime!)" : "");
+                blitAfterPaintTime, ours / blitTime, ours / blitAfterPaintTime,
+                readsInRepaints != 0 || callsAfterSwap == 0 ? "  (a repaint called the runtime!)" : "");
     return readsInRepaints == 0;
 }
 
@@ -517,8 +566,8 @@ int main()
     std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
     std::printf("median of %d rounds, microseconds per call; goal: overhead under 30 us a frame, about one GetDC\n",
                 kRounds);
-    std::printf("%-9s %9s %9s %9s %10s %9s %10s %13s %11s %10s\n", "frame", "swap", "read", "blit", "read+blit",
-                "overhead", "overhead%", "of it: DC", "by hand", "vs by hand");
+    std::printf("%-9s %9s %9s %9s %9s %10s %9s %10s %10s %11s %10s\n", "frame", "swap", "read", "widen", "blit",
+                "parts", "overhead", "overhead%", "of it: DC", "by hand", "vs by hand");
     bool clean = true;
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
@@ -534,8 +583,8 @@ int main()
     std::printf("\nthe held frame painted again by a Windows paint, beside a swap of it and the blit alone\n");
     std::printf("median of %d rounds, microseconds per call; goal: ours in the repaint no more than the blit\n",
                 kRounds);
-    std::printf("%-21s %10s %10s %12s %12s %10s %9s\n", "frame into client", "swap", "repaint", "bare paint",
-                "ours in it", "blit", "ours/blit");
+    std::printf("%-21s %9s %9s %11s %11s %9s %11s %9s %10s\n", "frame into client", "swap", "repaint",
+                "bare paint", "ours in it", "blit", "after paint", "ours/blit", "ours/after");
     for (const RepaintSize& size : kRepaintSizes) {
         clean = measureRepaint(glide, size) && clean;
     }
