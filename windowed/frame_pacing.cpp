@@ -19,6 +19,10 @@ constexpr std::uint32_t kDefaultTimerOvershootMilliseconds = 16;
 // A clock this far behind the previous deadline went back (or wrapped);
 // within it, the difference is the clock's own jitter.
 constexpr std::uint32_t kClockSlipMilliseconds = 1;
+// The longest overshoot a sleep can owe the system timer: about a tick of
+// the coarsest one in use (NT's default is 15.6 ms). A sleep that ends
+// later than this was held off the processor, or the clock stepped.
+constexpr std::uint32_t kLongestTimerOvershootMilliseconds = 20;
 
 struct FramePace {
     bool started;  // a swap since the open has set a deadline
@@ -120,8 +124,10 @@ void startFramePace(std::uint32_t refreshCode)
     pace.clockSlipCounts = countsInMilliseconds(pace.time, kClockSlipMilliseconds);
     pace.playerInterval = playerSwapInterval();
     bool fine = takeFineTimer();
-    startSleepMargin(pace.margin, countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
-                                                                       : kDefaultTimerOvershootMilliseconds));
+    startSleepMargin(pace.margin,
+                     countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
+                                                          : kDefaultTimerOvershootMilliseconds),
+                     countsInMilliseconds(pace.time, kLongestTimerOvershootMilliseconds));
 }
 
 void endFramePace()

@@ -191,6 +191,48 @@ TEST_F(FramePacingTest, ClockSteppedBackIsNotWaitedFor)
     }
 }
 
+TEST_F(FramePacingTest, OneBadSleepLeavesTheWaitsSleeping)
+{
+    const double period = 1000.0 / 60;
+    struct Case {
+        const char* what;
+        long lateUs;  // how much later than asked the one bad sleep ends
+    };
+    const Case cases[] = {
+        {"the clock went back 30 ms during it", -30000},
+        {"the thread was held off the processor for 100 ms", 100000},
+        {"the clock leapt 2 s ahead during it", 2000000},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        openPaced(0);  // with the 1 ms timer
+        swap(1);
+        for (int frame = 0; frame < 3; ++frame) {
+            advanceFakeClock(4.0);
+            swap(1);
+        }
+        advanceFakeClock(4.0);
+        fakeClock.nextSleepLateUs = sample.lateUs;
+        swap(1);
+        advanceFakeClock(4.0);
+        const double called = fakeNowMs();
+        swap(1);
+
+        // The waits after it sleep for all but a sleep's overshoot and keep
+        // the pace: the bad sleep taught the margin nothing.
+        for (int frame = 1; frame <= 10; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " after it");
+            advanceFakeClock(4.0);
+            const int sleepsBefore = fakeClock.sleeps;
+            const long long yieldedBefore = fakeClock.yieldedUs;
+            expectReturnedAt(swap(1), called + frame * period);
+            EXPECT_GT(fakeClock.sleeps, sleepsBefore);
+            EXPECT_LT((fakeClock.yieldedUs - yieldedBefore) / 1000.0, 3.0);
+        }
+    }
+}
+
 TEST_F(FramePacingTest, FirstSwapAfterTheOpenTakesItsCallAsItsDeadline)
 {
     const double opening = fakeNowMs();
