@@ -34,8 +34,8 @@ struct FramePace {
     std::uint32_t periodRemainder;
     std::uint32_t carriedRemainder;
     std::uint64_t deadline;
-    // A frame that is waited for is held until at least half a period
-    // after the one before, so that the frame after a late wake does not
+    // No paced frame is shown sooner than half a period after the one
+    // before, so that the frame after one of ours that came late does not
     // flash past; the deadlines stay where they were all the same.
     std::uint64_t earliestNext;
     std::uint64_t halfPeriodCounts;
@@ -149,22 +149,27 @@ void paceWindowedSwap(std::uint32_t swapInterval)
     Deadline next = periodsAfter(pace, interval);
     std::uint64_t wait = next.counts - pace.deadline;
     auto remaining = static_cast<std::int64_t>(next.counts - now);
-    // A late frame is shown at once and the pace starts again from it: no
-    // burst of unpaced frames to catch up. A wait longer than the whole
-    // interval means the clock went back or wrapped; start again too.
-    if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
+    // A wait longer than the whole interval means the clock went back or
+    // wrapped: start again.
+    if (remaining > 0 && static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
         restartPaceAt(pace, now);
         return;
     }
-    // When the wait itself wakes late, the frame is shown at once and the
-    // deadline stays where it was, as the board's retraces keep their time
-    // whatever its frames do: no wake of ours is lost for good.
+    // A frame the game hands in late is due at once (the half period after
+    // the one before aside), and the pace starts again from its call: no
+    // burst of unpaced frames to catch up.
+    if (remaining <= 0) {
+        next = Deadline{now, 0};
+    }
     std::uint64_t until = next.counts;
     if (static_cast<std::int64_t>(pace.earliestNext - until) > 0) {
         until = pace.earliestNext;
     }
     std::uint64_t ended = waitUntil(pace, until, wait);
     noteWaitEnd(pace.margin);
+    // However late the wait itself woke, the deadline is the one it waited
+    // for, as the board's retraces keep their time whatever its frames do:
+    // no wake of ours is lost for good.
     pace.deadline = next.counts;
     pace.carriedRemainder = next.carriedRemainder;
     pace.earliestNext = ended + pace.halfPeriodCounts;

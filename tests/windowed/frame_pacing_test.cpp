@@ -107,10 +107,14 @@ TEST_F(FramePacingTest, LateFrameDoesNotWaitAndThePaceRestartsFromItsCall)
 TEST_F(FramePacingTest, OwnLateWakeKeepsTheDeadlines)
 {
     const double period = 1000.0 / 60;
+    // What comes of the frame after the late one.
     enum class Next {
         OnTheDeadline,
         HalfAPeriodAfterTheLateOne,  // its deadline would come sooner
-        AtOnceAsALateFrame,          // handed in after its deadline
+        // Handed in after its deadline, it starts the pace again from its
+        // call; shown at once, or half a period after the late one.
+        LateAndHeldHalfAPeriod,
+        LateAndShownAtOnce,
     };
     struct Case {
         long lateUs;  // how much later than asked the wait's sleep wakes
@@ -120,7 +124,8 @@ TEST_F(FramePacingTest, OwnLateWakeKeepsTheDeadlines)
     const Case cases[] = {
         {5000, 4.0, Next::OnTheDeadline},
         {12000, 4.0, Next::HalfAPeriodAfterTheLateOne},
-        {12000, 7.0, Next::AtOnceAsALateFrame},
+        {12000, 7.0, Next::LateAndHeldHalfAPeriod},
+        {12000, 9.0, Next::LateAndShownAtOnce},
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(testing::Message() << "woken " << sample.lateUs << " us late, then " << sample.workMs
@@ -137,7 +142,8 @@ TEST_F(FramePacingTest, OwnLateWakeKeepsTheDeadlines)
         const double called = fakeNowMs();
         const double second = swap(1);
         // From then on every frame keeps to the deadlines, whole periods
-        // from the pace's start: the late wake cost no time for good.
+        // from the pace's start (the late wake cost no time for good), or
+        // from the call of a frame the game handed in late.
         double start = first;
         switch (sample.next) {
         case Next::OnTheDeadline:
@@ -146,7 +152,13 @@ TEST_F(FramePacingTest, OwnLateWakeKeepsTheDeadlines)
         case Next::HalfAPeriodAfterTheLateOne:
             expectReturnedAt(second, late + period / 2);
             break;
-        case Next::AtOnceAsALateFrame:
+        case Next::LateAndHeldHalfAPeriod:
+            ASSERT_GT(called, first + 2 * period);
+            expectReturnedAt(second, late + period / 2);
+            start = called - 2 * period;
+            break;
+        case Next::LateAndShownAtOnce:
+            ASSERT_GT(called, late + period / 2);
             EXPECT_DOUBLE_EQ(second, called);
             start = called - 2 * period;
             break;
