@@ -19,11 +19,10 @@ constexpr std::uint32_t kDefaultTimerOvershootMilliseconds = 16;
 // A clock this far behind the previous deadline went back (or wrapped);
 // within it, the difference is the clock's own jitter.
 constexpr std::uint32_t kClockSlipMilliseconds = 1;
-// A wait that ends later than this past its deadline (a sleep overshot)
-// starts the pace again from its end, as a late frame does: the next frame
-// is not cut short to pay it back. Only on the performance counter: the
-// tick count moves in steps that make any wake look late by up to a step.
-constexpr std::uint32_t kLateWakeMilliseconds = 1;
+// The longest overshoot a sleep can owe the system timer: about a tick of
+// the coarsest one in use (NT's default is 15.6 ms). A sleep that ends
+// later than this was held off the processor, or the clock stepped.
+constexpr std::uint32_t kLongestTimerOvershootMilliseconds = 20;
 
 struct FramePace {
     bool started;  // a swap since the open has set a deadline
@@ -35,9 +34,13 @@ struct FramePace {
     std::uint32_t periodRemainder;
     std::uint32_t carriedRemainder;
     std::uint64_t deadline;
+    // No paced frame is shown sooner than half a period after the one
+    // before, so that the frame after one of ours that came late does not
+    // flash past; the deadlines stay where they were all the same.
+    std::uint64_t earliestNext;
+    std::uint64_t halfPeriodCounts;
     std::int32_t playerInterval;  // or kApplicationsInterval
     std::uint64_t clockSlipCounts;
-    std::uint64_t lateWakeCounts;
     PaceTime time;
     SleepMargin margin;
 };
@@ -69,6 +72,7 @@ void restartPaceAt(FramePace& pace, std::uint64_t now)
     pace.started = true;
     pace.deadline = now;
     pace.carriedRemainder = 0;
+    pace.earliestNext = now + pace.halfPeriodCounts;
 }
 
 // Sleeps while the rest of the wait is longer than the margin, then spins
@@ -116,12 +120,14 @@ void startFramePace(std::uint32_t refreshCode)
     pace.periodCounts = period.quotient;
     pace.periodRemainder = period.remainder;
     pace.carriedRemainder = 0;
+    pace.halfPeriodCounts = pace.periodCounts / 2;
     pace.clockSlipCounts = countsInMilliseconds(pace.time, kClockSlipMilliseconds);
-    pace.lateWakeCounts = countsInMilliseconds(pace.time, kLateWakeMilliseconds);
     pace.playerInterval = playerSwapInterval();
     bool fine = takeFineTimer();
-    startSleepMargin(pace.margin, countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
-                                                                       : kDefaultTimerOvershootMilliseconds));
+    startSleepMargin(pace.margin,
+                     countsInMilliseconds(pace.time, fine ? kFineTimerOvershootMilliseconds
+                                                          : kDefaultTimerOvershootMilliseconds),
+                     countsInMilliseconds(pace.time, kLongestTimerOvershootMilliseconds));
 }
 
 void endFramePace()
@@ -143,22 +149,30 @@ void paceWindowedSwap(std::uint32_t swapInterval)
     Deadline next = periodsAfter(pace, interval);
     std::uint64_t wait = next.counts - pace.deadline;
     auto remaining = static_cast<std::int64_t>(next.counts - now);
-    // A late frame is shown at once and the pace starts again from it: no
-    // burst of unpaced frames to catch up. A wait longer than the whole
-    // interval means the clock went back or wrapped; start again too.
-    if (remaining <= 0 || static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
+    // A wait longer than the whole interval means the clock went back or
+    // wrapped: start again.
+    if (remaining > 0 && static_cast<std::uint64_t>(remaining) > wait + pace.clockSlipCounts) {
         restartPaceAt(pace, now);
         return;
     }
-    std::uint64_t ended = waitUntil(pace, next.counts, wait);
-    noteWaitEnd(pace.margin);
-    auto lateBy = static_cast<std::int64_t>(ended - next.counts);
-    if (pace.time.hasCounter && lateBy > static_cast<std::int64_t>(pace.lateWakeCounts)) {
-        restartPaceAt(pace, ended);
-        return;
+    // A frame the game hands in late is due at once (the half period after
+    // the one before aside), and the pace starts again from its call: no
+    // burst of unpaced frames to catch up.
+    if (remaining <= 0) {
+        next = Deadline{now, 0};
     }
+    std::uint64_t until = next.counts;
+    if (static_cast<std::int64_t>(pace.earliestNext - until) > 0) {
+        until = pace.earliestNext;
+    }
+    std::uint64_t ended = waitUntil(pace, until, wait);
+    noteWaitEnd(pace.margin);
+    // However late the wait itself woke, the deadline is the one it waited
+    // for, as the board's retraces keep their time whatever its frames do:
+    // no wake of ours is lost for good.
     pace.deadline = next.counts;
     pace.carriedRemainder = next.carriedRemainder;
+    pace.earliestNext = ended + pace.halfPeriodCounts;
 }
 
 std::uint64_t framePaceDeadline()

@@ -11,14 +11,17 @@ constexpr std::uint32_t kForgetShare = 16;
 
 }  // namespace
 
-void startSleepMargin(SleepMargin& margin, std::uint64_t expectedOvershoot)
+void startSleepMargin(SleepMargin& margin, std::uint64_t expected, std::uint64_t believable)
 {
-    margin = SleepMargin{expectedOvershoot, 0};
+    margin = SleepMargin{expected, believable, 0};
 }
 
 void noteSleep(SleepMargin& margin, std::uint64_t asked, std::uint64_t slept)
 {
     std::uint64_t overshoot = slept > asked ? slept - asked : 0;
+    if (overshoot > margin.longestBelievable) {
+        return;
+    }
     if (overshoot >= margin.longestOvershoot) {
         margin.longestOvershoot = overshoot;
         margin.waitsSinceLongest = 0;

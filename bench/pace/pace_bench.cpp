@@ -8,10 +8,13 @@
 // as the unpaced swaps' 95th percentile less their median.
 //
 // Besides Wine's own timer, the runs meet what players' systems do: a game
-// that keeps the x87 at 24-bit precision hours into the session (our DLL's
-// performance counter moved ahead), and NT's default 15.6 ms timer tick
-// (our DLL's Sleep wakes on such ticks), with the 1 ms timer our DLL asks
-// WINMM for granted, or refused.
+// whose frames cost most of a period, a game that keeps the x87 at 24-bit
+// precision hours into the session (our DLL's performance counter moved
+// ahead), and NT's default 15.6 ms timer tick (our DLL's Sleep wakes on such
+// ticks), with the 1 ms timer our DLL asks WINMM for granted, or refused.
+// Last, one bad sleep of our DLL's a second into a run (its counter steps
+// back or ahead during it, or it wakes long after it was due) and the two
+// seconds after it: the rate, and whether the waits sleep again.
 
 #include <windows.h>
 
@@ -52,6 +55,14 @@ const PaceCase kCases[] = {
     {7, 85, 2},
 };
 
+// One sleep of our DLL's that goes wrong as players' systems make it.
+enum class BadSleep {
+    none,
+    counterBack,   // the counter goes back 30 ms during it (counters out of step)
+    counterAhead,  // the counter leaps 2 s ahead during it
+    heldOff,       // the thread is held off the processor 100 ms past its end
+};
+
 // What the system and the game do around our DLL during a run.
 struct Conditions {
     const char* name;
@@ -59,6 +70,8 @@ struct Conditions {
     int hoursAhead;        // how far our DLL's counter jumps after the open
     bool coarseTicks;      // our DLL's sleeps end on 15.6 ms ticks
     bool fineTimerGranted;
+    double frameWorkMs = 0;  // the game's own work on each frame, before its swap
+    BadSleep badSleep = BadSleep::none;
 };
 
 const Conditions kWinesTimer = {"Wine's timer", false, 0, false, true};
@@ -69,6 +82,8 @@ struct ConditionsCase {
 };
 
 const ConditionsCase kConditionsCases[] = {
+    // As the sample's frames, at 12-13 ms of a 16.7 ms period.
+    {{"12 ms frames", false, 0, false, true, 12.0}, {0, 60, 1}},
     {{"24-bit x87, 0 h", true, 0, false, true}, {0, 60, 1}},
     {{"24-bit x87, 10 h", true, 10, false, true}, {0, 60, 1}},
     {{"24-bit x87, 100 h", true, 100, false, true}, {0, 60, 1}},
@@ -77,6 +92,17 @@ const ConditionsCase kConditionsCases[] = {
     {{"15.6 ms ticks, no timer", false, 0, true, false}, {0, 60, 1}},
     {{"15.6 ms ticks, no timer", false, 0, true, false}, {7, 85, 1}},
 };
+
+const Conditions kBadSleeps[] = {
+    {"counter back 30 ms", false, 0, false, true, 0, BadSleep::counterBack},
+    {"counter 2 s ahead", false, 0, false, true, 0, BadSleep::counterAhead},
+    {"held off 100 ms", false, 0, false, true, 0, BadSleep::heldOff},
+};
+const PaceCase kBadSleepPace = {0, 60, 1};
+// The bad sleep is the first of our DLL's in this swap or after it; the
+// swaps after it that are measured, two seconds at 60 Hz.
+constexpr int kBadSleepSwap = 60;
+constexpr int kSwapsAfterBadSleep = 120;
 
 // NT's default tick: 64 a second.
 constexpr double kCoarseTickMs = 15.625;
@@ -116,8 +142,13 @@ struct SystemAroundUs {
     void(WINAPI* sleep)(DWORD);
     FARPROC(WINAPI* getProcAddress)(HMODULE, LPCSTR);
     LONGLONG counterAhead;
+    LONGLONG countsPerSecond;
+    bool coarseTicks;
     bool fineTimerGranted;
     bool fineTimerHeld;
+    BadSleep armed;  // what our DLL's next sleep does
+    bool badSleepTaken;
+    long sleeps;  // our DLL's Sleep(n >= 1) calls
 };
 
 SystemAroundUs around = {};
@@ -129,18 +160,32 @@ BOOL WINAPI counterMovedAhead(LARGE_INTEGER* counter)
     return read;
 }
 
-// Wakes on the first tick at least the asked time away, as NT does; ticks
-// of 1 ms while our DLL holds the fine timer.
-void WINAPI sleepOnTicks(DWORD milliseconds)
+// With coarse ticks, wakes on the first tick at least the asked time away,
+// as NT does; ticks of 1 ms while our DLL holds the fine timer. The one bad
+// sleep, once armed, goes wrong as it says.
+void WINAPI sleepAsTheSystemDoes(DWORD milliseconds)
 {
     if (milliseconds == 0) {
         around.sleep(0);
         return;
     }
-    const double tick = around.fineTimerHeld ? 1.0 : kCoarseTickMs;
-    const double now = 1000.0 * secondsNow();
-    const double wake = std::ceil((now + milliseconds) / tick) * tick;
-    around.sleep(static_cast<DWORD>(std::ceil(wake - now)));
+    ++around.sleeps;
+    DWORD lasting = milliseconds;
+    if (around.coarseTicks) {
+        const double tick = around.fineTimerHeld ? 1.0 : kCoarseTickMs;
+        const double now = 1000.0 * secondsNow();
+        const double wake = std::ceil((now + milliseconds) / tick) * tick;
+        lasting = static_cast<DWORD>(std::ceil(wake - now));
+    }
+    const BadSleep bad = around.armed;
+    around.armed = BadSleep::none;
+    around.sleep(lasting + (bad == BadSleep::heldOff ? 100 : 0));
+    if (bad == BadSleep::counterBack) {
+        around.counterAhead -= around.countsPerSecond * 30 / 1000;
+    } else if (bad == BadSleep::counterAhead) {
+        around.counterAhead += around.countsPerSecond * 2;
+    }
+    around.badSleepTaken = around.badSleepTaken || bad != BadSleep::none;
 }
 
 UINT WINAPI beginPeriod(UINT)
@@ -178,14 +223,28 @@ Function redirectKernel(HMODULE ours, const char* name, Function replacement)
     return reinterpret_cast<Function>(redirectImport(ours, "kernel32.dll", name, reinterpret_cast<void*>(replacement)));
 }
 
+bool sleepsRedirected(const Conditions& conditions)
+{
+    return conditions.coarseTicks || conditions.badSleep != BadSleep::none;
+}
+
 void putConditionsInPlace(HMODULE ours, const Conditions& conditions)
 {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
     around.counterAhead = 0;
+    around.countsPerSecond = frequency.QuadPart;
+    around.coarseTicks = conditions.coarseTicks;
     around.fineTimerGranted = conditions.fineTimerGranted;
     around.fineTimerHeld = false;
+    around.armed = BadSleep::none;
+    around.badSleepTaken = false;
+    around.sleeps = 0;
     around.queryPerformanceCounter = redirectKernel(ours, "QueryPerformanceCounter", &counterMovedAhead);
+    if (sleepsRedirected(conditions)) {
+        around.sleep = redirectKernel(ours, "Sleep", &sleepAsTheSystemDoes);
+    }
     if (conditions.coarseTicks) {
-        around.sleep = redirectKernel(ours, "Sleep", &sleepOnTicks);
         around.getProcAddress = redirectKernel(ours, "GetProcAddress", &timerLookup);
     }
 }
@@ -193,16 +252,29 @@ void putConditionsInPlace(HMODULE ours, const Conditions& conditions)
 void takeConditionsAway(HMODULE ours, const Conditions& conditions)
 {
     redirectKernel(ours, "QueryPerformanceCounter", around.queryPerformanceCounter);
-    if (conditions.coarseTicks) {
+    if (sleepsRedirected(conditions)) {
         redirectKernel(ours, "Sleep", around.sleep);
+    }
+    if (conditions.coarseTicks) {
         redirectKernel(ours, "GetProcAddress", around.getProcAddress);
+    }
+}
+
+// The game's own work on a frame: the processor kept busy.
+void workFor(double milliseconds)
+{
+    const double until = secondsNow() + milliseconds / 1000.0;
+    while (secondsNow() < until) {
     }
 }
 
 struct Run {
     std::vector<double> returns;  // seconds, the first the untimed swap that starts the pace
+    std::vector<long> sleepsBy;   // our DLL's sleeps by the end of each swap, where they are redirected
     double wallSeconds;
     double cpuSeconds;
+    int badSwap;  // the swap the bad sleep came in, or -1
+    double cpuAfterBadSleep;  // in the kSwapsAfterBadSleep swaps after it
 };
 
 // One open, one swap to start the pace, then kSwaps timed swaps as a game
@@ -223,15 +295,30 @@ bool runSwaps(const GlideUnderTest& glide, HWND window, const Conditions& condit
     const std::uint16_t gamesWord = conditions.singlePrecision ? kSinglePrecisionNearest : ownWord;
     run.returns.clear();
     run.returns.reserve(kSwaps + 1);
+    run.sleepsBy.clear();
+    run.badSwap = -1;
+    double cpuAtBadSleep = 0;
     for (int swap = 0; swap <= kSwaps; ++swap) {
         if (swap == 1) {
             run.cpuSeconds = cpuSeconds();
         }
+        if (swap == kBadSleepSwap) {
+            around.armed = conditions.badSleep;
+        }
         pumpMessages();
+        workFor(conditions.frameWorkMs);
         setX87ControlWord(gamesWord);
         glide.glide.bufferSwap(interval);
         setX87ControlWord(ownWord);
         run.returns.push_back(secondsNow());
+        run.sleepsBy.push_back(around.sleeps);
+        if (around.badSleepTaken && run.badSwap < 0) {
+            run.badSwap = swap;
+            cpuAtBadSleep = cpuSeconds();
+        }
+        if (run.badSwap >= 0 && swap == run.badSwap + kSwapsAfterBadSleep) {
+            run.cpuAfterBadSleep = cpuSeconds() - cpuAtBadSleep;
+        }
     }
     run.cpuSeconds = cpuSeconds() - run.cpuSeconds;
     run.wallSeconds = run.returns.back() - run.returns.front();
@@ -282,6 +369,37 @@ bool measure(const GlideUnderTest& glide, HWND window, const ClientSize& size, c
     return true;
 }
 
+// The swaps after the bad sleep against as many unpaced ones.
+bool measureAfterBadSleep(const GlideUnderTest& glide, HWND window, const Conditions& conditions)
+{
+    const PaceCase& pace = kBadSleepPace;
+    Run paced;
+    Run free;
+    if (!runSwaps(glide, window, conditions, pace.refreshCode, pace.interval, paced) ||
+        !runSwaps(glide, window, conditions, pace.refreshCode, 0, free)) {
+        std::printf("%-26s cannot open windowed\n", conditions.name);
+        return false;
+    }
+    const int bad = paced.badSwap;
+    if (bad < 0 || bad + kSwapsAfterBadSleep > kSwaps) {
+        std::printf("%-26s no sleep of ours went wrong in time\n", conditions.name);
+        return false;
+    }
+    int slept = 0;
+    for (int swap = bad + 1; swap <= bad + kSwapsAfterBadSleep; ++swap) {
+        slept += paced.sleepsBy[swap] > paced.sleepsBy[swap - 1] ? 1 : 0;
+    }
+    const double wall = paced.returns[bad + kSwapsAfterBadSleep] - paced.returns[bad];
+    const double target = pace.hertz / pace.interval;
+    const double achieved = kSwapsAfterBadSleep / wall;
+    const double waitWall = wall - kSwapsAfterBadSleep * free.wallSeconds / kSwaps;
+    const double waitCpu = paced.cpuAfterBadSleep - kSwapsAfterBadSleep * free.cpuSeconds / kSwaps;
+    std::printf("%-26s %9.2f %9.2f %+7.2f%% %10d of %3d %9.3f %9.3f %7.2f\n", conditions.name, target, achieved,
+                100.0 * (achieved - target) / target, slept, kSwapsAfterBadSleep, waitWall, waitCpu,
+                waitWall > 0.0 ? waitCpu / waitWall : 0.0);
+    return true;
+}
+
 // Parked, not destroyed: without a window manager that waits seconds.
 void parkWindow(HWND window)
 {
@@ -320,6 +438,15 @@ int main()
     HWND window = createTestWindow(100, 100, small.width, small.height);
     for (const ConditionsCase& sample : kConditionsCases) {
         opened = window != nullptr && measure(glide, window, small, sample.conditions, sample.pace) && opened;
+    }
+    std::printf("\nwindowed grBufferSwap at 60 Hz, interval 1, in a %dx%d client: one bad sleep of our DLL's after "
+                "%d swaps, then the %d swaps after it\n",
+                small.width, small.height, kBadSleepSwap, kSwapsAfterBadSleep);
+    std::printf("goals: achieved within 1%% of target; the waits sleep again, wait CPU at most 0.3 s/s\n");
+    std::printf("%-26s %9s %9s %8s %17s %9s %9s %7s\n", "the bad sleep", "target", "achieved", "off",
+                "swaps that slept", "wait s", "wait CPU", "CPU/s");
+    for (const Conditions& conditions : kBadSleeps) {
+        opened = window != nullptr && measureAfterBadSleep(glide, window, conditions) && opened;
     }
     parkWindow(window);
     glide.controls.setLogging(1);

@@ -18,7 +18,9 @@ struct FakeClock {
     // that is >= n ms; 1 ms at most while a timeBeginPeriod(1) is held.
     long sleepQuantumUs;
     long yieldUs;             // what a Sleep(0) costs
-    long nextSleepLateUs;     // the next Sleep(n >= 1) wakes this much later, once
+    // The next Sleep(n >= 1) wakes this much later, once; so much earlier
+    // when negative that it may end before it began (the counter went back).
+    long nextSleepLateUs;
     long tickStepUs;          // GetTickCount moves in steps of this
     DWORD tickCountAtInstall;
     bool gameHasWinmm;        // the game has its own WINMM loaded

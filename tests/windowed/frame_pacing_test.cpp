@@ -104,30 +104,144 @@ TEST_F(FramePacingTest, LateFrameDoesNotWaitAndThePaceRestartsFromItsCall)
     expectReturnedAt(swap(1), called + 2 * 1000.0 / 60);
 }
 
-TEST_F(FramePacingTest, OwnSleepWokenLateIsNotPaidBackByAShortNextFrame)
+TEST_F(FramePacingTest, OwnLateWakeKeepsTheDeadlines)
 {
     const double period = 1000.0 / 60;
+    // What comes of the frame after the late one.
+    enum class Next {
+        OnTheDeadline,
+        HalfAPeriodAfterTheLateOne,  // its deadline would come sooner
+        // Handed in after its deadline, it starts the pace again from its
+        // call; shown at once, or half a period after the late one.
+        LateAndHeldHalfAPeriod,
+        LateAndShownAtOnce,
+    };
     struct Case {
         long lateUs;  // how much later than asked the wait's sleep wakes
-        bool paceRestarts;
+        double workMs;  // the game's work on the frame after it
+        Next next;
     };
-    // Past the deadline by more than a millisecond, the next frame gets a
-    // whole period from the late return; within it, the pace keeps its
-    // exact deadlines.
-    const Case cases[] = {{5000, true}, {12000, true}, {2200, false}};
+    const Case cases[] = {
+        {5000, 4.0, Next::OnTheDeadline},
+        {12000, 4.0, Next::HalfAPeriodAfterTheLateOne},
+        {12000, 7.0, Next::LateAndHeldHalfAPeriod},
+        {12000, 9.0, Next::LateAndShownAtOnce},
+    };
     for (const Case& sample : cases) {
-        SCOPED_TRACE(testing::Message() << "woken " << sample.lateUs << " us late");
+        SCOPED_TRACE(testing::Message() << "woken " << sample.lateUs << " us late, then " << sample.workMs
+                                        << " ms of work");
         startAfresh();
         openPaced(0);
         const double first = swap(1);
         advanceFakeClock(4.0);
         fakeClock.nextSleepLateUs = sample.lateUs;
         const double late = swap(1);
-        const double lateBy = late - (first + period);
-        EXPECT_EQ(lateBy > kAccuracyMs, sample.paceRestarts) << "returned " << lateBy << " ms past the deadline";
+        ASSERT_GT(late, first + period + kAccuracyMs) << "the wait did not wake late";
 
+        advanceFakeClock(sample.workMs);
+        const double called = fakeNowMs();
+        const double second = swap(1);
+        // From then on every frame keeps to the deadlines, whole periods
+        // from the pace's start (the late wake cost no time for good), or
+        // from the call of a frame the game handed in late.
+        double start = first;
+        switch (sample.next) {
+        case Next::OnTheDeadline:
+            expectReturnedAt(second, first + 2 * period);
+            break;
+        case Next::HalfAPeriodAfterTheLateOne:
+            expectReturnedAt(second, late + period / 2);
+            break;
+        case Next::LateAndHeldHalfAPeriod:
+            ASSERT_GT(called, first + 2 * period);
+            expectReturnedAt(second, late + period / 2);
+            start = called - 2 * period;
+            break;
+        case Next::LateAndShownAtOnce:
+            ASSERT_GT(called, late + period / 2);
+            EXPECT_DOUBLE_EQ(second, called);
+            start = called - 2 * period;
+            break;
+        }
+        for (int frame = 3; frame <= 10; ++frame) {
+            advanceFakeClock(4.0);
+            expectReturnedAt(swap(1), start + frame * period);
+        }
+    }
+}
+
+TEST_F(FramePacingTest, ClockSteppedBackIsNotWaitedFor)
+{
+    const double period = 1000.0 / 60;
+    struct Case {
+        const char* what;
+        bool duringTheWait;  // else between two swaps
+    };
+    const Case cases[] = {{"between two swaps", false}, {"during the wait's sleep", true}};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        openPaced(0);
+        swap(1);
         advanceFakeClock(4.0);
-        expectReturnedAt(swap(1), sample.paceRestarts ? late + period : first + 2 * period);
+        swap(1);
+        advanceFakeClock(4.0);
+        if (sample.duringTheWait) {
+            fakeClock.nextSleepLateUs = -1000000;
+            swap(1);
+            advanceFakeClock(4.0);
+        } else {
+            fakeClock.counter -= fakeClock.frequency;
+        }
+
+        // No second-long wait for the old deadline, and no frames unpaced
+        // while the clock catches up with it: the pace starts again.
+        const double called = fakeNowMs();
+        EXPECT_DOUBLE_EQ(swap(1), called);
+        advanceFakeClock(4.0);
+        expectReturnedAt(swap(1), called + period);
+    }
+}
+
+TEST_F(FramePacingTest, OneBadSleepLeavesTheWaitsSleeping)
+{
+    const double period = 1000.0 / 60;
+    struct Case {
+        const char* what;
+        long lateUs;  // how much later than asked the one bad sleep ends
+    };
+    const Case cases[] = {
+        {"the clock went back 30 ms during it", -30000},
+        {"the thread was held off the processor for 100 ms", 100000},
+        {"the clock leapt 2 s ahead during it", 2000000},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        openPaced(0);  // with the 1 ms timer
+        swap(1);
+        for (int frame = 0; frame < 3; ++frame) {
+            advanceFakeClock(4.0);
+            swap(1);
+        }
+        advanceFakeClock(4.0);
+        fakeClock.nextSleepLateUs = sample.lateUs;
+        swap(1);
+        advanceFakeClock(4.0);
+        const double called = fakeNowMs();
+        swap(1);
+
+        // The waits after it sleep for all but a sleep's overshoot and keep
+        // the pace: the bad sleep taught the margin nothing.
+        for (int frame = 1; frame <= 10; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " after it");
+            advanceFakeClock(4.0);
+            const int sleepsBefore = fakeClock.sleeps;
+            const long long yieldedBefore = fakeClock.yieldedUs;
+            expectReturnedAt(swap(1), called + frame * period);
+            EXPECT_GT(fakeClock.sleeps, sleepsBefore);
+            EXPECT_LT((fakeClock.yieldedUs - yieldedBefore) / 1000.0, 3.0);
+        }
     }
 }
 
