@@ -54,6 +54,7 @@ void destroySurface()
         windowState.surface = nullptr;
     }
     windowState.frameHeld = false;
+    windowGamma.pictureOpen = false;
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height)
@@ -121,6 +122,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         goFullScreen(state);
         return 1;
     }
+    windowGamma.pictureOpen = true;
     chainWindowProcedure(handle);
     // Without our procedure no WM_DISPLAYCHANGE is seen: the depth is asked
     // at every frame instead.
