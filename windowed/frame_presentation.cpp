@@ -4,8 +4,8 @@
 
 #include "runtime_calls.h"
 #include "frame_pacing.h"
+#include "gdi_platform.h"
 #include "window_gamma.h"
-#include "window_platform.h"
 #include "window_procedure.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // minimised (or squeezed to nothing) or gone.
 bool showableClient(HWND window, RECT* client)
 {
-    return windowPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
+    return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     ReadRegion region = clampedReadRegion(state);
     if (pixels != nullptr && region.height > 0) {
         // GDI may still be reading the bitmap for the previous frame's blit.
-        windowPlatform.gdiFlush();
+        gdiPlatform.gdiFlush();
         std::int32_t stride = surface->rowStride();
         auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
         std::uint32_t read = runtimeEntry<EntryIndex::grLfbReadRegion>()(

@@ -2,6 +2,7 @@
 
 #include "driver_binding.h"
 #include "frame_presentation.h"
+#include "gdi_platform.h"
 #include "window_platform.h"
 
 WindowChain windowChain = {};
@@ -97,10 +98,10 @@ LRESULT liveProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (deviceContext == nullptr || !heldFrameClient(window, &client)) {
             break;
         }
-        int saved = windowPlatform.saveDC(deviceContext);
-        windowPlatform.excludeClipRect(deviceContext, 0, 0, client.right, client.bottom);
+        int saved = gdiPlatform.saveDC(deviceContext);
+        gdiPlatform.excludeClipRect(deviceContext, 0, 0, client.right, client.bottom);
         LRESULT answer = callGame(link, message, wParam, lParam);
-        windowPlatform.restoreDC(deviceContext, saved);
+        gdiPlatform.restoreDC(deviceContext, saved);
         return answer;
     }
     case WM_PAINT: {

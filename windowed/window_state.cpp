@@ -4,6 +4,7 @@
 
 #include "runtime_calls.h"
 #include "frame_pacing.h"
+#include "gdi_platform.h"
 #include "window_gamma.h"
 #include "window_platform.h"
 #include "window_procedure.h"
@@ -54,6 +55,7 @@ void destroySurface()
         windowState.surface = nullptr;
     }
     windowState.frameHeld = false;
+    windowGamma.pictureOpen = false;
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height)
@@ -105,7 +107,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
 
     startWindowGamma(screenRampChangedSince(rampBefore));
     RECT client{};  // stays empty if the window is gone by now
-    if (windowPlatform.getClientRect(handle, &client) && (client.right <= 0 || client.bottom <= 0)) {
+    if (gdiPlatform.getClientRect(handle, &client) && (client.right <= 0 || client.bottom <= 0)) {
         // Minimised (or squeezed to nothing): frames the board's screen size
         // then show, scaled, once the window is restored.
         client = RECT{0, 0, state.frameWidth, state.frameHeight};
@@ -121,6 +123,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         goFullScreen(state);
         return 1;
     }
+    windowGamma.pictureOpen = true;
     chainWindowProcedure(handle);
     // Without our procedure no WM_DISPLAYCHANGE is seen: the depth is asked
     // at every frame instead.

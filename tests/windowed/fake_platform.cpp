@@ -358,15 +358,20 @@ HMODULE WINAPI fakeLoadLibraryA(LPCSTR path)
 
 }  // namespace
 
-const WindowPlatform kFakePlatform = {
-    fakeIsWindow,      fakeGetWindowRect, fakeGetClientRect, fakeGetDC,          fakeReleaseDC,
+const GdiPlatform kFakeGdiPlatform = {
+    fakeGetClientRect, fakeGetDC,          fakeReleaseDC,
     fakeCreateCompatibleDC, fakeCreateDIBSection, fakeSelectObject, fakeDeleteObject, fakeDeleteDC,
     fakeBitBlt,        fakeStretchBlt,    fakeSetStretchBltMode, fakePatBlt,
     fakeCreateHalftonePalette, fakeSelectPalette, fakeRealizePalette, fakeGetDeviceCaps, fakeGdiFlush,
     fakeGetDeviceGammaRamp,
+    fakeSaveDC, fakeRestoreDC, fakeExcludeClipRect,
+};
+
+const WindowPlatform kFakeWindowPlatform = {
+    fakeIsWindow,      fakeGetWindowRect,
     fakeGetWindowThreadProcessId, fakeGetCurrentThreadId, fakeIsWindowUnicode,
     fakeGetWindowLongA, fakeSetWindowLongA, fakeCallWindowProcA,
     fakeGetWindowLongW, fakeSetWindowLongW, fakeCallWindowProcW,
-    fakeInvalidateRect, fakeSaveDC, fakeRestoreDC, fakeExcludeClipRect,
+    fakeInvalidateRect,
     fakeGetModuleFileNameA, fakeLoadLibraryA,
 };

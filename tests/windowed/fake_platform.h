@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gdi_platform.h"
 #include "window_platform.h"
 
-extern const WindowPlatform kFakePlatform;
+extern const GdiPlatform kFakeGdiPlatform;
+extern const WindowPlatform kFakeWindowPlatform;

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "fake_platform.h"
 #include "fake_runtime.h"
+#include "gdi_platform.h"
 #include "window_gamma.h"
 #include "window_platform.h"
 
@@ -13,7 +14,8 @@ FakeWorld fake;
 
 namespace {
 
-WindowPlatform savedPlatform;
+GdiPlatform savedGdiPlatform;
+WindowPlatform savedWindowPlatform;
 DriverTable savedTable;
 GammaTableBuilder savedBuilder;
 
@@ -89,8 +91,10 @@ void installFakes()
     fake.gammaWords.clear();
     fake.gammaTableBuilds = 0;
 
-    savedPlatform = windowPlatform;
-    windowPlatform = kFakePlatform;
+    savedGdiPlatform = gdiPlatform;
+    gdiPlatform = kFakeGdiPlatform;
+    savedWindowPlatform = windowPlatform;
+    windowPlatform = kFakeWindowPlatform;
     std::memcpy(savedTable, driverBinding.table, sizeof savedTable);
     installFakeRuntime();
     installFakeClock();
@@ -102,7 +106,8 @@ void removeFakes()
 {
     removeFakeClock();
     gammaTableBuilder = savedBuilder;
-    windowPlatform = savedPlatform;
+    gdiPlatform = savedGdiPlatform;
+    windowPlatform = savedWindowPlatform;
     std::memcpy(driverBinding.table, savedTable, sizeof savedTable);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fake GDI/USER platform and the fake Glide runtime that the windowed
-// unit tests put behind windowPlatform and driverBinding.table. Both write
-// into one call log, so tests can check the order across the two.
+// unit tests put behind gdiPlatform, windowPlatform and driverBinding.table.
+// Both write into one call log, so tests can check the order across the two.
 
 #include <windows.h>
 
@@ -116,7 +116,7 @@ std::uint16_t boardPixel(int x, int y);
 // and fbiRev.
 std::vector<std::uint32_t> oneBoardQuery(std::uint32_t type, std::uint32_t fbiRevision);
 
-// Resets the world, then points windowPlatform, the driver table and the
+// Resets the world, then points both platforms, the driver table and the
 // gamma table builder at the fakes.
 void installFakes();
 // Puts the real platform and the previous driver table back.

@@ -1,6 +1,7 @@
 // Whatever the application does, every GDI object and device context the
 // windowed output takes is given back.
 
+#include "gdi_platform.h"
 #include "window_platform.h"
 #include "windowed_fixture.h"
 
@@ -191,9 +192,11 @@ TEST_F(RealGdiTest, ReleasedSurfaceLeavesNoObjectBehind)
 TEST_F(RealGdiTest, ReopeningAndClosingGiveBackEverySurface)
 {
     // The fake runtime behind the real platform.
-    WindowPlatform real = windowPlatform;
+    GdiPlatform realGdi = gdiPlatform;
+    WindowPlatform realWindow = windowPlatform;
     installFakes();
-    windowPlatform = real;
+    gdiPlatform = realGdi;
+    windowPlatform = realWindow;
     auto openHere = [this] { return grSstWinOpen(word(window_), 7, 0, 2, 0, 2, 1); };
 
     ASSERT_EQ(openHere(), 1u);

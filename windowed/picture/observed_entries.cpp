@@ -2,22 +2,10 @@
 
 #include "runtime_calls.h"
 #include "window_gamma.h"
-#include "window_state.h"
-
-namespace {
-
-// Only an open window picture has a gamma to follow; the next open starts
-// from the board's default anyway.
-bool pictureOpen()
-{
-    return windowState.windowed && windowState.surface != nullptr;
-}
-
-}  // namespace
 
 void __stdcall grGammaCorrectionValue(std::uint32_t valueBits)
 {
-    if (!pictureOpen()) {
+    if (!windowGamma.pictureOpen) {
         runtimeEntry<EntryIndex::grGammaCorrectionValue>()(valueBits);
         return;
     }

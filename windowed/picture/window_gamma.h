@@ -12,6 +12,10 @@
 #include "gamma_tables.h"
 
 struct WindowGamma {
+    // A windowed session's picture is open: only then is there a gamma to
+    // follow, and the next open starts from the board's default anyway. Set
+    // and cleared by the session.
+    bool pictureOpen;
     // The application's latest successful hardware query, and its board.
     bool queried;
     HardwareQuery query;

@@ -1,20 +1,20 @@
 #include "window_surface.h"
 
+#include "gdi_platform.h"
 #include "picture_placement.h"
-#include "window_platform.h"
 
 DisplayDepth displayDepthOf(HDC deviceContext)
 {
-    int bits = windowPlatform.getDeviceCaps(deviceContext, BITSPIXEL) * windowPlatform.getDeviceCaps(deviceContext, PLANES);
-    bool palette = (windowPlatform.getDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE) != 0;
+    int bits = gdiPlatform.getDeviceCaps(deviceContext, BITSPIXEL) * gdiPlatform.getDeviceCaps(deviceContext, PLANES);
+    bool palette = (gdiPlatform.getDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE) != 0;
     return DisplayDepth{bits, palette};
 }
 
 DisplayDepth displayDepthOfWindow(HWND window)
 {
-    HDC target = windowPlatform.getDC(window);
+    HDC target = gdiPlatform.getDC(window);
     DisplayDepth depth = displayDepthOf(target);
-    windowPlatform.releaseDC(window, target);
+    gdiPlatform.releaseDC(window, target);
     return depth;
 }
 
@@ -27,7 +27,7 @@ WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     if (rectangle != nullptr) {
         area = *rectangle;
     } else {
-        windowPlatform.getClientRect(window, &area);
+        gdiPlatform.getClientRect(window, &area);
     }
     WindowSurface::create(window, &area);
 }
@@ -56,20 +56,20 @@ void WindowSurface::makeBitmap()
     LONG height = rectangle_.bottom - rectangle_.top;
     describeBitmap(&bitmapInfo_, width, height, truecolour_ ? kTruecolourBits : kFrameBits);
 
-    memoryDC_ = windowPlatform.createCompatibleDC(nullptr);
+    memoryDC_ = gdiPlatform.createCompatibleDC(nullptr);
     bitmapBits_ = nullptr;
-    bitmap_ = windowPlatform.createDIBSection(memoryDC_, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo_),
+    bitmap_ = gdiPlatform.createDIBSection(memoryDC_, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo_),
                                               DIB_RGB_COLORS, &bitmapBits_, nullptr, 0);
     if (bitmap_ == nullptr) {
         bitmapBits_ = nullptr;
     }
-    previousBitmap_ = windowPlatform.selectObject(memoryDC_, bitmap_);
+    previousBitmap_ = gdiPlatform.selectObject(memoryDC_, bitmap_);
     if (bitmap_ != nullptr && previousBitmap_ == nullptr) {
         // No DC holds the bitmap (the DC was refused, or the selection), so
         // it could never be shown: nothing is kept, and the open stays full screen.
-        windowPlatform.deleteObject(bitmap_);
+        gdiPlatform.deleteObject(bitmap_);
         if (memoryDC_ != nullptr) {
-            windowPlatform.deleteDC(memoryDC_);
+            gdiPlatform.deleteDC(memoryDC_);
         }
         memoryDC_ = nullptr;
         bitmap_ = nullptr;
@@ -87,7 +87,7 @@ void WindowSurface::makeBitmap()
 void WindowSurface::release()
 {
     if (palette_ != nullptr) {
-        windowPlatform.deleteObject(palette_);
+        gdiPlatform.deleteObject(palette_);
     }
     palette_ = nullptr;
     releaseBitmap();
@@ -95,27 +95,27 @@ void WindowSurface::release()
 
 HPALETTE WindowSurface::applyPalette(HDC deviceContext)
 {
-    HPALETTE previous = windowPlatform.selectPalette(deviceContext, palette_, FALSE);
-    windowPlatform.realizePalette(deviceContext);
+    HPALETTE previous = gdiPlatform.selectPalette(deviceContext, palette_, FALSE);
+    gdiPlatform.realizePalette(deviceContext);
     return previous;
 }
 
 void WindowSurface::buildPalette()
 {
     if (palette_ != nullptr) {
-        windowPlatform.deleteObject(palette_);
+        gdiPlatform.deleteObject(palette_);
     }
-    HDC screen = windowPlatform.getDC(nullptr);
-    palette_ = windowPlatform.createHalftonePalette(screen);
-    windowPlatform.releaseDC(nullptr, screen);
+    HDC screen = gdiPlatform.getDC(nullptr);
+    palette_ = gdiPlatform.createHalftonePalette(screen);
+    gdiPlatform.releaseDC(nullptr, screen);
 }
 
 void WindowSurface::releaseBitmap()
 {
     if (memoryDC_ != nullptr) {
-        windowPlatform.selectObject(memoryDC_, previousBitmap_);
-        windowPlatform.deleteObject(bitmap_);
-        windowPlatform.deleteDC(memoryDC_);
+        gdiPlatform.selectObject(memoryDC_, previousBitmap_);
+        gdiPlatform.deleteObject(bitmap_);
+        gdiPlatform.deleteDC(memoryDC_);
     }
     if (frameBuffer_ != nullptr) {
         HeapFree(GetProcessHeap(), 0, frameBuffer_);
@@ -166,10 +166,10 @@ void WindowSurface::remakeBitmapKeepingPicture()
     // shows it before the next swap.
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
-    windowPlatform.bitBlt(memoryDC_, 0, 0, width, height, oldDC, 0, 0, SRCCOPY);
-    windowPlatform.selectObject(oldDC, oldPrevious);
-    windowPlatform.deleteObject(oldBitmap);
-    windowPlatform.deleteDC(oldDC);
+    gdiPlatform.bitBlt(memoryDC_, 0, 0, width, height, oldDC, 0, 0, SRCCOPY);
+    gdiPlatform.selectObject(oldDC, oldPrevious);
+    gdiPlatform.deleteObject(oldBitmap);
+    gdiPlatform.deleteDC(oldDC);
     if (oldFrameBuffer != nullptr) {
         HeapFree(GetProcessHeap(), 0, oldFrameBuffer);
     }
@@ -198,7 +198,7 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
 {
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
-    HDC target = windowPlatform.getDC(window_);
+    HDC target = gdiPlatform.getDC(window_);
     if (depthAtEveryFrame_) {
         // The player may change the display mode mid-game.
         followDisplay(displayDepthOf(target));
@@ -211,28 +211,28 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
         applicationPalette = applyPalette(target);  // virtual on purpose
     }
     if (clientWidth == width && clientHeight == height) {
-        windowPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
+        gdiPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
     } else {
         // COLORONCOLOR drops source rows and columns; HALFTONE would average
         // them, at hundreds of times the cost on some systems.
-        int applicationMode = windowPlatform.setStretchBltMode(target, COLORONCOLOR);
+        int applicationMode = gdiPlatform.setStretchBltMode(target, COLORONCOLOR);
         PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
-        windowPlatform.stretchBlt(target, picture.x, picture.y, picture.width, picture.height, memoryDC_, 0, 0,
+        gdiPlatform.stretchBlt(target, picture.x, picture.y, picture.width, picture.height, memoryDC_, 0, 0,
                                   width, height, SRCCOPY);
         PictureBands bands = bandsAround(picture, clientWidth, clientHeight);
         for (const PictureRect& band : bands.band) {
             if (band.width > 0 && band.height > 0) {
-                windowPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
+                gdiPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
             }
         }
         if (applicationMode != 0) {
-            windowPlatform.setStretchBltMode(target, applicationMode);
+            gdiPlatform.setStretchBltMode(target, applicationMode);
         }
     }
     // A window of an own-DC class keeps its DC's state from one GetDC to the
     // next: it must not be left holding our palette, which dies with the surface.
     if (applicationPalette != nullptr) {
-        windowPlatform.selectPalette(target, applicationPalette, FALSE);
+        gdiPlatform.selectPalette(target, applicationPalette, FALSE);
     }
-    windowPlatform.releaseDC(window_, target);
+    gdiPlatform.releaseDC(window_, target);
 }

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "frame_pacing.h"
+#include "swap_interval_limit.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-// Larger intervals count as this many periods, so a garbage word cannot
-// freeze the game.
-constexpr std::uint32_t kLongestSwapInterval = 8;
+#include "swap_interval_limit.h"
 
 // The rate of a Glide refresh code in hertz; an unknown code (0xff is
 // "none") counts as 60 Hz.

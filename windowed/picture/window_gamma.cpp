@@ -1,6 +1,6 @@
 #include "window_gamma.h"
 
-#include "window_platform.h"
+#include "gdi_platform.h"
 
 WindowGamma windowGamma;
 GammaTableBuilder gammaTableBuilder = buildGammaTables;
@@ -95,9 +95,9 @@ void refreshWindowGamma()
 ScreenRamp screenRamp()
 {
     ScreenRamp ramp;
-    HDC screen = windowPlatform.getDC(nullptr);
-    ramp.read = windowPlatform.getDeviceGammaRamp(screen, ramp.levels) != FALSE;
-    windowPlatform.releaseDC(nullptr, screen);
+    HDC screen = gdiPlatform.getDC(nullptr);
+    ramp.read = gdiPlatform.getDeviceGammaRamp(screen, ramp.levels) != FALSE;
+    gdiPlatform.releaseDC(nullptr, screen);
     return ramp;
 }
 
