@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "child_run.h"
 #include "entry_table.h"
 #include "game_window.h"
 #include "import_redirect.h"
-#include "module_folders.h"
 #include "real_window_fixture.h"
 
 namespace {
@@ -346,26 +344,11 @@ TEST_F(WindowProcedureTest, AnotherThreadsWindowIsNotChainedAndItsRepaintsRaceNo
 // that process keeps our DLL: it runs in a child process of its own.
 TEST(StrandedProcedure, ASubclassSetAfterOursSurvivesTheCloseAndTheUnload)
 {
-    const std::string folder = executableFolder();
-    const std::string notes = folder + "\\procedure_child_notes.txt";
-    std::string command = "\"" + folder + "\\procedure_child.exe\" \"" + notes + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::ifstream stream(notes, std::ios::binary);
-    std::string noted((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    stream.close();
-    DeleteFileA(notes.c_str());
+    ChildRun run = runChildBeside("procedure_child.exe");
 
-    EXPECT_EQ(waited, WAIT_OBJECT_0);
-    EXPECT_EQ(exitCode, 0u) << noted;
-    EXPECT_NE(noted.find("all held\n"), std::string::npos) << noted;
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.noted;
+    EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
 }
 
 }  // namespace

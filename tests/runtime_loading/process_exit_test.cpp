@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "module_folders.h"
+#include "child_run.h"
 #include "runtime_placement.h"
 
 namespace {
@@ -15,31 +13,13 @@ namespace {
 // with the reason in `failure`.
 std::string runExitChild(std::string* failure)
 {
-    const std::string folder = executableFolder();
-    const std::string notes = folder + "\\exit_child_notes.txt";
-    std::string command = "\"" + folder + "\\exit_child.exe\" \"" + notes + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        *failure = "cannot start " + command;
-        return "";
-    }
-    DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (waited != WAIT_OBJECT_0 || exitCode != 0) {
+    ChildRun run = runChildBeside("exit_child.exe");
+    if (!run.finished || run.exitCode != 0) {
         *failure = "the child did not load our DLL and open a window twice, then exit (exit code " +
-                   std::to_string(exitCode) + ")";
+                   std::to_string(run.exitCode) + ")";
         return "";
     }
-    std::ifstream stream(notes, std::ios::binary);
-    std::string noted((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    stream.close();
-    DeleteFileA(notes.c_str());
-    return noted;
+    return run.noted;
 }
 
 int countOf(const std::string& text, const std::string& part)
