@@ -64,16 +64,6 @@ ProcedureLink* strandedLinkOf(HWND window)
     return nullptr;
 }
 
-// Left in front of whatever came after, passing every message straight on.
-LRESULT strandedProcedure(ProcedureLink* link, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    ProcedureLink called = *link;
-    if (message == WM_NCDESTROY) {
-        *link = ProcedureLink{};  // the last message the window gets
-    }
-    return callGame(called, message, wParam, lParam);
-}
-
 // True when this is still the window ours serves, after a call into the game
 // (which may close the screen or reopen it elsewhere from inside it).
 bool stillServing(HWND window)
@@ -81,7 +71,34 @@ bool stillServing(HWND window)
     return windowChain.live.window == window;
 }
 
-LRESULT liveProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The message goes straight on to the game's procedure, by a jump that
+// leaves nothing of ours on the stack: a game may unload this DLL from
+// inside its own message.
+void handOn(MessageRoute* route, const ProcedureLink& link)
+{
+    route->handedOn = 1;
+    route->procedure = link.gameProcedure;
+    route->callProcedure = link.unicode ? windowPlatform.callWindowProcW : windowPlatform.callWindowProcA;
+}
+
+void answer(MessageRoute* route, LRESULT answered)
+{
+    route->handedOn = 0;
+    route->answer = answered;
+}
+
+// Left in front of whatever came after, passing every message straight on.
+void routeStranded(MessageRoute* route, ProcedureLink* link, UINT message)
+{
+    handOn(route, *link);
+    if (message == WM_NCDESTROY) {
+        *link = ProcedureLink{};  // the last message the window gets
+    }
+}
+
+// The few messages after which ours has something to do call the game's
+// procedure from here; every other one is handed on.
+void routeLive(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WindowChain& chain = windowChain;
     ProcedureLink link = chain.live;
@@ -89,20 +106,20 @@ LRESULT liveProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (!chain.moduleKept && procedureOf(link) != ourProcedureWord()) {
         keepModuleLoaded();
     }
+    RECT client;
     switch (message) {
     case WM_ERASEBKGND: {
         // The game's class brush must not flash over the picture that is about
         // to be painted again: its erase still runs, clipped to nothing.
-        RECT client;
         auto deviceContext = reinterpret_cast<HDC>(wParam);
         if (deviceContext == nullptr || !heldFrameClient(window, &client)) {
             break;
         }
         int saved = gdiPlatform.saveDC(deviceContext);
         gdiPlatform.excludeClipRect(deviceContext, 0, 0, client.right, client.bottom);
-        LRESULT answer = callGame(link, message, wParam, lParam);
+        answer(route, callGame(link, message, wParam, lParam));
         gdiPlatform.restoreDC(deviceContext, saved);
-        return answer;
+        return;
     }
     case WM_PAINT: {
         bool outermost = chain.paintsUnderway == 0;
@@ -110,30 +127,30 @@ LRESULT liveProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             chain.shownDuringPaint = false;
         }
         ++chain.paintsUnderway;
-        LRESULT answer = callGame(link, message, wParam, lParam);
+        answer(route, callGame(link, message, wParam, lParam));
         --chain.paintsUnderway;
         // A game that swaps from its own paint has shown that frame already.
         if (outermost && stillServing(window) && !chain.shownDuringPaint) {
             showHeldFrame(window);
         }
-        return answer;
+        return;
     }
-    case WM_SIZE: {
-        LRESULT answer = callGame(link, message, wParam, lParam);
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED || !heldFrameClient(window, &client)) {
+            break;
+        }
+        answer(route, callGame(link, message, wParam, lParam));
         // Scaled anew, the whole picture changes, not just what was uncovered.
-        RECT client;
-        if (wParam != SIZE_MINIMIZED && stillServing(window) && heldFrameClient(window, &client)) {
+        if (stillServing(window) && heldFrameClient(window, &client)) {
             windowPlatform.invalidateRect(window, nullptr, FALSE);
         }
-        return answer;
-    }
-    case WM_DISPLAYCHANGE: {
-        LRESULT answer = callGame(link, message, wParam, lParam);
+        return;
+    case WM_DISPLAYCHANGE:
+        answer(route, callGame(link, message, wParam, lParam));
         if (stillServing(window)) {
             followDisplayChange(window);
         }
-        return answer;
-    }
+        return;
     case WM_NCDESTROY:
         // The window is going: there is nothing to put back afterwards.
         chain.live = ProcedureLink{};
@@ -141,22 +158,56 @@ LRESULT liveProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return callGame(link, message, wParam, lParam);
+    handOn(route, link);
 }
 
 }  // namespace
 
-LRESULT CALLBACK heldFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+extern "C" __attribute__((force_align_arg_pointer)) void __stdcall routeWindowMessage(MessageRoute* route, HWND window,
+                                                                                      UINT message, WPARAM wParam,
+                                                                                      LPARAM lParam)
 {
     if (stillServing(window)) {
-        return liveProcedure(window, message, wParam, lParam);
+        routeLive(route, window, message, wParam, lParam);
+        return;
     }
     ProcedureLink* stranded = strandedLinkOf(window);
     if (stranded != nullptr) {
-        return strandedProcedure(stranded, message, wParam, lParam);
+        routeStranded(route, stranded, message);
+        return;
     }
-    return 0;  // ours was never put on this window
+    answer(route, 0);  // ours was never put on this window
 }
+
+// The procedure Windows calls: routes the message, then either returns the
+// answer or jumps on into CallWindowProc with the game's procedure put in
+// front of the caller's four words, so that the game's procedure returns
+// straight to whoever sent the message.
+asm("    .text\n"
+    "    .globl _heldFrameProcedure@16\n"
+    "    .def _heldFrameProcedure@16; .scl 2; .type 32; .endef\n"
+    "    .p2align 4\n"
+    "_heldFrameProcedure@16:\n"
+    "    subl $16, %esp\n"  // the MessageRoute
+    "    movl %esp, %eax\n"
+    "    pushl 32(%esp)\n"  // lParam
+    "    pushl 32(%esp)\n"  // wParam
+    "    pushl 32(%esp)\n"  // message
+    "    pushl 32(%esp)\n"  // window
+    "    pushl %eax\n"
+    "    call _routeWindowMessage@20\n"
+    "    cmpl $0, 0(%esp)\n"
+    "    jne 1f\n"
+    "    movl 4(%esp), %eax\n"  // the answer
+    "    addl $16, %esp\n"
+    "    ret $16\n"
+    "1:  movl 8(%esp), %ecx\n"   // the game's procedure
+    "    movl 12(%esp), %eax\n"  // CallWindowProcA or W
+    "    addl $16, %esp\n"
+    "    popl %edx\n"  // the caller's return address
+    "    pushl %ecx\n"
+    "    pushl %edx\n"
+    "    jmp *%eax\n");
 
 bool chainWindowProcedure(HWND window)
 {

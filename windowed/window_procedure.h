@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 // Windows ours was left in front of because something chained in front of
 // it; each keeps passing its messages on for the rest of the process. A
 // window is chained only while there is room for one more, so a chained
@@ -55,5 +58,23 @@ bool chainedProcedureFollowsDisplay(HWND window);
 // A swap has shown a frame: a paint under way has it already.
 void noteFrameShownBySwap();
 
-// The procedure as it is chained, for tests.
-LRESULT CALLBACK heldFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The procedure as it is chained (a few instructions of assembly that route
+// each message), for tests.
+extern "C" LRESULT CALLBACK heldFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+using CallWindowProcCall = LRESULT(WINAPI*)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+
+// What becomes of one message: answered by ours, which has called the
+// game's procedure itself, or handed on to it. Read by the assembly at
+// these offsets.
+struct MessageRoute {
+    std::uint32_t handedOn;
+    LRESULT answer;
+    WNDPROC procedure;
+    CallWindowProcCall callProcedure;
+};
+static_assert(offsetof(MessageRoute, handedOn) == 0 && offsetof(MessageRoute, answer) == 4 &&
+                  offsetof(MessageRoute, procedure) == 8 && offsetof(MessageRoute, callProcedure) == 12 &&
+                  sizeof(MessageRoute) == 16,
+              "the procedure's assembly reads the route at these offsets");

@@ -13,6 +13,9 @@ LRESULT CALLBACK gameWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 {
     if (message >= WM_APP) {
         gameWindowLog.heard.push_back(HeardMessage{message, wParam, lParam});
+        if (gameWindowLog.atAppMessage != nullptr) {
+            gameWindowLog.atAppMessage(message);
+        }
         return gameAnswerTo(message, wParam);
     }
     if (message == WM_PAINT) {

@@ -21,6 +21,8 @@ struct GameWindowLog {
     // What the game does at the end of its WM_PAINT (a swap, for a game that
     // draws from its paints).
     void (*afterPaint)();
+    // What the game does at a WM_APP message, before it answers.
+    void (*atAppMessage)(UINT message);
 };
 
 extern GameWindowLog gameWindowLog;

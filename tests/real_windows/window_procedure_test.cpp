@@ -340,6 +340,50 @@ TEST_F(WindowProcedureTest, AnotherThreadsWindowIsNotChainedAndItsRepaintsRaceNo
     EXPECT_GT(other.repaints.load(), 0);
 }
 
+// Games that load Glide themselves may close it and unload it from one of
+// their own window messages (their WM_DESTROY, say): the message must come
+// back to Windows, not into the unloaded DLL.
+GlideUnderTest unloadedInAMessage;
+std::string unloadedPath;
+
+TEST(UnloadInsideAMessage, AGameThatUnloadsOurDllFromItsOwnMessageGetsTheMessageBack)
+{
+    const struct {
+        const char* what;
+        bool closeFirst;
+    } cases[] = {{"closed, shut down and unloaded", true}, {"unloaded while windowed", false}};
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        ASSERT_EQ(loadGlideUnderTest(&unloadedInAMessage), "");
+        char path[MAX_PATH];
+        GetModuleFileNameA(unloadedInAMessage.ours, path, sizeof path);
+        unloadedPath = path;
+        gameWindowLog = GameWindowLog{};
+        HWND window = createGameWindow(100, 100, 320, 240);
+        ASSERT_EQ(unloadedInAMessage.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
+                                                   kResolution640x480, 0, 2, 0, 2, 1),
+                  1u);
+        unloadedInAMessage.glide.bufferSwap(0);
+        ASSERT_NE(procedureOf(window), kGameProcedure);
+        gameWindowLog.atAppMessage = sample.closeFirst ? [](UINT) {
+            unloadedInAMessage.glide.winClose();
+            unloadedInAMessage.glide.glideShutdown();
+            unloadGlideUnderTest(&unloadedInAMessage);
+        }
+                                                       : [](UINT) { unloadGlideUnderTest(&unloadedInAMessage); };
+
+        EXPECT_EQ(SendMessageA(window, WM_APP + 4, 3, 0), gameAnswerTo(WM_APP + 4, 3));
+
+        EXPECT_EQ(GetModuleHandleA(unloadedPath.c_str()), nullptr);
+        EXPECT_EQ(procedureOf(window), kGameProcedure);
+        gameWindowLog.atAppMessage = nullptr;
+        EXPECT_EQ(SendMessageA(window, WM_APP + 5, 1, 0), gameAnswerTo(WM_APP + 5, 1));
+        redrawNow(window);
+        pumpMessages();
+        SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
 // A subclass the game sets after ours keeps ours in its chain for good, so
 // that process keeps our DLL: it runs in a child process of its own.
 TEST(StrandedProcedure, ASubclassSetAfterOursSurvivesTheCloseAndTheUnload)
