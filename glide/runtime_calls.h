@@ -1,9 +1,10 @@
 #pragma once
 // The runtime entries the DLL calls by name, or stands in front of with
-// exports of its own, with each signature written here once. Our own exports of these entries are
-// declared with the same types, so the compiler holds their definitions to
-// them, and every signature's argument bytes are checked against the entry
-// list's row, the bytes its decorated name carries.
+// exports of its own, with each signature written here once. Our own
+// exports of these entries are declared with the same types, so the
+// compiler holds their definitions to them, and every signature's argument
+// bytes are checked against the entry list's row, the bytes its decorated
+// name carries.
 
 #include <cstdint>
 

@@ -26,11 +26,14 @@ LONG setProcedure(const ProcedureLink& link, LONG procedure)
                         : windowPlatform.setWindowLongA(link.window, GWL_WNDPROC, procedure);
 }
 
+CallWindowProcCall callFormOf(const ProcedureLink& link)
+{
+    return link.unicode ? windowPlatform.callWindowProcW : windowPlatform.callWindowProcA;
+}
+
 LRESULT callGame(const ProcedureLink& link, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return link.unicode
-               ? windowPlatform.callWindowProcW(link.gameProcedure, link.window, message, wParam, lParam)
-               : windowPlatform.callWindowProcA(link.gameProcedure, link.window, message, wParam, lParam);
+    return callFormOf(link)(link.gameProcedure, link.window, message, wParam, lParam);
 }
 
 void restoreGameProcedure(const ProcedureLink& link)
@@ -78,7 +81,7 @@ void handOn(MessageRoute* route, const ProcedureLink& link)
 {
     route->handedOn = 1;
     route->procedure = link.gameProcedure;
-    route->callProcedure = link.unicode ? windowPlatform.callWindowProcW : windowPlatform.callWindowProcA;
+    route->callProcedure = callFormOf(link);
 }
 
 void answer(MessageRoute* route, LRESULT answered)
@@ -209,24 +212,25 @@ asm("    .text\n"
     "    pushl %edx\n"
     "    jmp *%eax\n");
 
-bool chainWindowProcedure(HWND window)
+void chainWindowProcedure(HWND window)
 {
     unchainWindowProcedure();
     WindowChain& chain = windowChain;
-    if (window == nullptr || windowPlatform.getWindowThreadProcessId(window, nullptr) != windowPlatform.getCurrentThreadId()) {
-        return false;
+    if (window == nullptr ||
+        windowPlatform.getWindowThreadProcessId(window, nullptr) != windowPlatform.getCurrentThreadId()) {
+        return;
     }
     // Ours is in this window's chain already, or could not be left in place.
     if (strandedLinkOf(window) != nullptr || strandedLinkOf(nullptr) == nullptr) {
-        return false;
+        return;
     }
     ProcedureLink link{window, nullptr, windowPlatform.isWindowUnicode(window) != FALSE};
     if (link.unicode && !wideWindowCallsPresent()) {
-        return false;
+        return;
     }
     LONG previous = setProcedure(link, ourProcedureWord());
     if (previous == 0) {
-        return false;
+        return;
     }
     link.gameProcedure = reinterpret_cast<WNDPROC>(previous);
     chain.live = link;
@@ -234,7 +238,6 @@ bool chainWindowProcedure(HWND window)
     chain.followsDisplay = (windowPlatform.getWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
     chain.paintsUnderway = 0;
     chain.shownDuringPaint = false;
-    return true;
 }
 
 void unchainWindowProcedure()
@@ -273,14 +276,9 @@ void unchainWindowProcedureForUnload()
     }
 }
 
-bool windowProcedureChained(HWND window)
-{
-    return window != nullptr && windowChain.live.window == window;
-}
-
 bool chainedProcedureFollowsDisplay(HWND window)
 {
-    return windowProcedureChained(window) && windowChain.followsDisplay;
+    return window != nullptr && windowChain.live.window == window && windowChain.followsDisplay;
 }
 
 void noteFrameShownBySwap()

@@ -35,8 +35,8 @@ extern WindowChain windowChain;
 
 // Chains ours in front of the window's procedure, first taking it out of a
 // window it is in. Only a window of the calling thread is taken: another
-// thread's paints would race the swaps. Gives whether it was chained.
-bool chainWindowProcedure(HWND window);
+// thread's paints would race the swaps.
+void chainWindowProcedure(HWND window);
 
 // Takes ours out of the chain where it is still the window's own procedure.
 // Where something chained in front of it since, taking it out would cut
@@ -47,9 +47,6 @@ void unchainWindowProcedure();
 // At an unload while chained: the module is going away, so ours cannot
 // stay even where something chained in front of it; it is taken out.
 void unchainWindowProcedureForUnload();
-
-// Whether ours is in front of this window's procedure now.
-bool windowProcedureChained(HWND window);
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.

@@ -36,42 +36,13 @@ LRESULT CALLBACK gameWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-namespace {
-
-const char* gameClass(UINT classStyle)
-{
-    static const char* const kClassNames[] = {"GlideGameWindow", "GlideGameWindowOwnDC"};
-    static bool registered[2] = {false, false};
-    int kind = (classStyle & CS_OWNDC) != 0 ? 1 : 0;
-    if (!registered[kind]) {
-        WNDCLASSA windowClass{};
-        windowClass.style = classStyle;
-        windowClass.lpfnWndProc = gameWindowProcedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = kClassNames[kind];
-        RegisterClassA(&windowClass);
-        registered[kind] = true;
-    }
-    return kClassNames[kind];
-}
-
-}  // namespace
-
 HWND createGameWindow(int x, int y, int clientWidth, int clientHeight, UINT classStyle)
 {
-    RECT outer{0, 0, clientWidth, clientHeight};
-    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowA(gameClass(classStyle), "game window", WS_OVERLAPPEDWINDOW, x, y,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    if (window != nullptr) {
-        ShowWindow(window, SW_SHOWNORMAL);
-        UpdateWindow(window);
-        pumpMessages();
-    }
-    return window;
+    static const TestWindowClass kGameClasses[] = {
+        {"GlideGameWindow", 0, gameWindowProcedure, WHITE_BRUSH},
+        {"GlideGameWindowOwnDC", CS_OWNDC, gameWindowProcedure, WHITE_BRUSH},
+    };
+    return createWindowOfClass(kGameClasses[(classStyle & CS_OWNDC) != 0 ? 1 : 0], x, y, clientWidth, clientHeight);
 }
 
 void paintOver(HWND window, COLORREF colour)

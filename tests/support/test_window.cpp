@@ -2,29 +2,37 @@
 
 namespace {
 
-// One class for each class style asked for.
-const char* registeredClass(UINT classStyle)
+const TestWindowClass kPlainClasses[] = {
+    {"GlideWindowedOutputTest", 0, DefWindowProcA, -1},
+    {"GlideWindowedOutputTestOwnDC", CS_OWNDC, DefWindowProcA, -1},
+};
+
+const TestWindowClass& plainClass(UINT classStyle)
 {
-    static const char* const kClassNames[] = {"GlideWindowedOutputTest", "GlideWindowedOutputTestOwnDC"};
-    static bool registered[2] = {false, false};
-    int kind = (classStyle & CS_OWNDC) != 0 ? 1 : 0;
-    if (!registered[kind]) {
-        WNDCLASSA windowClass{};
-        windowClass.style = classStyle;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = nullptr;
-        windowClass.lpszClassName = kClassNames[kind];
-        RegisterClassA(&windowClass);
-        registered[kind] = true;
-    }
-    return kClassNames[kind];
+    return kPlainClasses[(classStyle & CS_OWNDC) != 0 ? 1 : 0];
 }
 
-HWND showWindow(DWORD style, UINT classStyle, int x, int y, int width, int height)
+const char* registered(const TestWindowClass& windowClass)
 {
-    HWND window = CreateWindowA(registeredClass(classStyle), "windowed output test", style, x, y, width, height,
+    WNDCLASSA existing{};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), windowClass.name, &existing)) {
+        WNDCLASSA description{};
+        description.style = windowClass.style;
+        description.lpfnWndProc = windowClass.procedure;
+        description.hInstance = GetModuleHandleA(nullptr);
+        description.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        description.hbrBackground = windowClass.stockBrush >= 0
+                                        ? static_cast<HBRUSH>(GetStockObject(windowClass.stockBrush))
+                                        : nullptr;
+        description.lpszClassName = windowClass.name;
+        RegisterClassA(&description);
+    }
+    return windowClass.name;
+}
+
+HWND showWindow(const TestWindowClass& windowClass, DWORD style, int x, int y, int width, int height)
+{
+    HWND window = CreateWindowA(registered(windowClass), "windowed output test", style, x, y, width, height,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window != nullptr) {
         ShowWindow(window, SW_SHOWNORMAL);
@@ -36,16 +44,22 @@ HWND showWindow(DWORD style, UINT classStyle, int x, int y, int width, int heigh
 
 }  // namespace
 
-HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style, UINT classStyle)
+HWND createWindowOfClass(const TestWindowClass& windowClass, int x, int y, int clientWidth, int clientHeight,
+                         DWORD style)
 {
     RECT outer{0, 0, clientWidth, clientHeight};
     AdjustWindowRect(&outer, style, FALSE);
-    return showWindow(style, classStyle, x, y, outer.right - outer.left, outer.bottom - outer.top);
+    return showWindow(windowClass, style, x, y, outer.right - outer.left, outer.bottom - outer.top);
+}
+
+HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style, UINT classStyle)
+{
+    return createWindowOfClass(plainClass(classStyle), x, y, clientWidth, clientHeight, style);
 }
 
 HWND createPopupWindow(int x, int y, int width, int height)
 {
-    return showWindow(WS_POPUP, 0, x, y, width, height);
+    return showWindow(plainClass(0), WS_POPUP, x, y, width, height);
 }
 
 void resizeClient(HWND window, int clientWidth, int clientHeight)

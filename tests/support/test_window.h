@@ -14,6 +14,19 @@
 // and its selections from one GetDC to the next).
 HWND createTestWindow(int x, int y, int clientWidth, int clientHeight, DWORD style = WS_OVERLAPPEDWINDOW,
                       UINT classStyle = 0);
+// A window class of the tests' own, registered at its first window: its
+// class style, procedure and background (a stock brush, or -1 for none).
+struct TestWindowClass {
+    const char* name;
+    UINT style;
+    WNDPROC procedure;
+    int stockBrush;
+};
+
+// Shown and painted, of that class, with this client size at (x, y).
+HWND createWindowOfClass(const TestWindowClass& windowClass, int x, int y, int clientWidth, int clientHeight,
+                         DWORD style = WS_OVERLAPPEDWINDOW);
+
 // Gives the window this client size, its top-left corner where it was.
 void resizeClient(HWND window, int clientWidth, int clientHeight);
 // A window whose outer rectangle is exactly (x, y, x + width, y + height).

@@ -12,8 +12,10 @@ using TimerPeriodCall = UINT(WINAPI*)(UINT milliseconds);
 
 constexpr UINT kFinestPeriodMilliseconds = 1;
 constexpr UINT kTimerGranted = 0;  // TIMERR_NOERROR
-constexpr char kWinmmName[] = "winmm.dll";
+// The file in the System directory; its name without the separator is the
+// module's name.
 constexpr char kWinmmFileName[] = "\\winmm.dll";
+constexpr const char* kWinmmName = kWinmmFileName + 1;
 
 struct FineTimer {
     HMODULE ownWinmm;  // the System directory's, as this DLL loaded it; else null
