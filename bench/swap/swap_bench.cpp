@@ -520,15 +520,15 @@ void measureConversion(const GammaSize& size)
         frame[i] = static_cast<std::uint16_t>(i * 40503u);
     }
     std::vector<std::uint32_t> picture(frame.size());
-    std::vector<std::uint16_t> inPlace = frame;
+    std::vector<std::uint16_t> picture565(frame.size());
     auto to32 = [&] {
         for (int row = 0; row < size.height; ++row) {
             convertRowTo32(frame.data() + row * rowPixels, picture.data() + row * rowPixels, size.width, tables);
         }
     };
-    auto in565 = [&] {
+    auto to565 = [&] {
         for (int row = 0; row < size.height; ++row) {
-            convertRowIn565(inPlace.data() + row * rowPixels, size.width, tables);
+            convertRowTo565(frame.data() + row * rowPixels, picture565.data() + row * rowPixels, size.width, tables);
         }
     };
     // The floor of the 32-bit conversion on this machine: the same reads
@@ -543,7 +543,7 @@ void measureConversion(const GammaSize& size)
     std::vector<double> timesCopy;
     for (int round = 0; round < kRounds; ++round) {
         times32.push_back(timeBatch(size.callsPerRound, to32));
-        times565.push_back(timeBatch(size.callsPerRound, in565));
+        times565.push_back(timeBatch(size.callsPerRound, to565));
         timesCopy.push_back(timeBatch(size.callsPerRound, widenOnly));
     }
     double pixels = static_cast<double>(size.width) * size.height;
@@ -601,7 +601,7 @@ int main()
         clean = measureGamma(glide, size) && clean;
     }
     std::printf("\nthe gamma conversion alone, per frame; goal: under 1 ns a pixel\n");
-    std::printf("%-9s %12s %12s %12s %12s %16s\n", "frame", "to 32 (us)", "ns/pixel", "in 565 (us)", "ns/pixel",
+    std::printf("%-9s %12s %12s %12s %12s %16s\n", "frame", "to 32 (us)", "ns/pixel", "to 565 (us)", "ns/pixel",
                 "plain widen ns/px");
     for (const GammaSize& size : kGammaSizes) {
         measureConversion(size);

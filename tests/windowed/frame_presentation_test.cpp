@@ -249,6 +249,44 @@ TEST_F(FramePresentationTest, FailedReadShowsThePreviousPictureUnchanged)
     }
 }
 
+// What the board delivered stays held, exactly as read, whatever picture is
+// made of it: a repaint at another size, a display change or a write into
+// the frame starts from it.
+TEST_F(FramePresentationTest, TheFrameStaysHeldAsReadAtEveryDepthRawAndThroughTheGamma)
+{
+    for (int bits : {16, 24, 8}) {
+        for (bool gamma : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << (gamma ? "gamma" : "raw"));
+            startAfresh();
+            fake.bitsPerPixel = bits;
+            fake.paletteDevice = bits == 8;
+            if (gamma) {
+                queryBoard(oneBoardQuery(0, 2));  // a Voodoo Graphics
+            }
+            ASSERT_EQ(openWindowed(64, 48), 1u);
+            for (int swap = 0; swap < 2; ++swap) {
+                grBufferSwap(1);
+                const std::uint16_t* frame = windowState.surface->pixels();
+                ASSERT_NE(frame, nullptr);
+                std::int32_t rowPixels = windowState.surface->rowStride() / 2;
+                int wrong = 0;
+                for (int y = 0; y < 48; ++y) {
+                    for (int x = 0; x < 64; ++x) {
+                        wrong += frame[y * rowPixels + x] != boardPixel(x, y) ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "swap " << swap;
+            }
+            // And the picture is made from it: through the gamma, not the raw frame.
+            const auto* shown = fake.dibMemory.at(word(windowState.surface->bitmap())).bytes.get();
+            bool pictureIsTheRawFrame =
+                bits == 16 && std::equal(shown, shown + 64 * 2, reinterpret_cast<const unsigned char*>(
+                                                                    windowState.surface->pixels()));
+            EXPECT_EQ(pictureIsTheRawFrame, bits == 16 && !gamma);
+        }
+    }
+}
+
 TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
 {
     const Arrangement cases[] = {

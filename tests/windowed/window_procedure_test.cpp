@@ -2,6 +2,7 @@
 // out again, what it paints, and how it keeps the chain whole when
 // something chains in front of it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -353,9 +354,16 @@ TEST_F(WindowProcedureTest, ADisplayChangeMakesThePictureForTheNewDepthAtOnce)
 
     EXPECT_FALSE(windowState.surface->truecolour()) << "the next swap or paint would show the old depth";
     EXPECT_EQ(fake.liveObjects.count(word(before)), 0u);
-    // The held picture is carried into the new bitmap for the repaint.
-    ASSERT_EQ(countCalls("BitBlt"), 1);
-    EXPECT_EQ(callsNamed("BitBlt")[0].arguments[0], word(windowState.surface->memoryDC()));
+    // The picture is made anew from the held frame for the repaint.
+    std::uint16_t frameRow[64];
+    std::uint16_t pictureRow[64];
+    for (int x = 0; x < 64; ++x) {
+        frameRow[x] = boardPixel(x, 47);
+    }
+    convertRowTo565(frameRow, pictureRow, 64, *windowGammaTables());
+    const auto* shown =
+        reinterpret_cast<const std::uint16_t*>(fake.dibMemory.at(word(windowState.surface->bitmap())).bytes.get());
+    EXPECT_TRUE(std::equal(pictureRow, pictureRow + 64, shown + 47 * 64));
     fake.calls.clear();
     grBufferSwap(0);
     EXPECT_EQ(countCalls("GetDeviceCaps"), 0) << "chained, the depth is not asked per frame";

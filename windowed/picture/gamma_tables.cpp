@@ -84,20 +84,36 @@ void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std
     }
 }
 
-void convertRowIn565(std::uint16_t* pixels, std::int32_t count, const GammaTables& tables)
+void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
+                     const GammaTables& tables)
 {
     std::int32_t pairs = count >> 1;
     for (std::int32_t i = 0; i < pairs; ++i) {
         std::uint32_t two;
-        __builtin_memcpy(&two, pixels + 2 * i, sizeof two);
+        __builtin_memcpy(&two, source + 2 * i, sizeof two);
         std::uint32_t first = two & 0xFFFF;
         std::uint32_t second = two >> 16;
         two = (tables.redGreen565[first >> 5] | tables.blue565[first & 0x1F]) |
               (tables.redGreen565[second >> 5] | tables.blue565[second & 0x1F]) << 16;
-        __builtin_memcpy(pixels + 2 * i, &two, sizeof two);
+        __builtin_memcpy(destination + 2 * i, &two, sizeof two);
     }
     if ((count & 1) != 0) {
-        std::uint32_t last = pixels[count - 1];
-        pixels[count - 1] = static_cast<std::uint16_t>(tables.redGreen565[last >> 5] | tables.blue565[last & 0x1F]);
+        std::uint32_t last = source[count - 1];
+        destination[count - 1] =
+            static_cast<std::uint16_t>(tables.redGreen565[last >> 5] | tables.blue565[last & 0x1F]);
+    }
+}
+
+// Two pixels to a word: the DLL's own memcpy goes byte by byte.
+void copyRow565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count)
+{
+    std::int32_t pairs = count >> 1;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        std::uint32_t two;
+        __builtin_memcpy(&two, source + 2 * i, sizeof two);
+        __builtin_memcpy(destination + 2 * i, &two, sizeof two);
+    }
+    if ((count & 1) != 0) {
+        destination[count - 1] = source[count - 1];
     }
 }

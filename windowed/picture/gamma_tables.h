@@ -34,5 +34,8 @@ const GammaTables& replicationTables();
 // One row of pixels, into 0x00RRGGBB.
 void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                     const GammaTables& tables);
-// One row of pixels, each replaced by the nearest 5:6:5 of its board colour.
-void convertRowIn565(std::uint16_t* pixels, std::int32_t count, const GammaTables& tables);
+// One row of pixels, each into the nearest 5:6:5 of its board colour.
+void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
+                     const GammaTables& tables);
+// One row of raw pixels, as they are.
+void copyRow565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count);

@@ -21,7 +21,7 @@ DisplayDepth displayDepthOfWindow(HWND window)
 WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
-      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr)
+      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr)
 {
     RECT area{};
     if (rectangle != nullptr) {
@@ -162,11 +162,15 @@ void WindowSurface::remakeBitmapKeepingPicture()
         bitmapInfo_ = oldInfo;
         return;
     }
-    // GDI converts the held picture into the new format, so a repaint
-    // shows it before the next swap.
+    // The raw frame comes across as it was read, and the picture is made
+    // from it for the new format, so a repaint shows it before the next swap.
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
-    gdiPlatform.bitBlt(memoryDC_, 0, 0, width, height, oldDC, 0, 0, SRCCOPY);
+    std::int32_t rowPixels = bitmapRowPixels(width);
+    for (LONG row = 0; row < height; ++row) {
+        copyRow565(oldPixels + row * rowPixels, pixels_ + row * rowPixels, width);
+    }
+    convertRows(lastGamma_, 0, height, width);
     gdiPlatform.selectObject(oldDC, oldPrevious);
     gdiPlatform.deleteObject(oldBitmap);
     gdiPlatform.deleteDC(oldDC);
@@ -175,21 +179,59 @@ void WindowSurface::remakeBitmapKeepingPicture()
     }
 }
 
+bool WindowSurface::holdFrameApart()
+{
+    LONG height = rectangle_.bottom - rectangle_.top;
+    SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
+    frameBuffer_ = static_cast<std::uint16_t*>(HeapAlloc(GetProcessHeap(), 0, frameBytes + 4));
+    if (frameBuffer_ == nullptr) {
+        return false;
+    }
+    // Until now every conversion was of the raw frame, which the bitmap
+    // therefore holds as read.
+    std::int32_t rowPixels = bitmapRowPixels(rectangle_.right - rectangle_.left);
+    copyRow565(static_cast<const std::uint16_t*>(bitmapBits_), frameBuffer_, rowPixels * height);
+    pixels_ = frameBuffer_;
+    return true;
+}
+
 void WindowSurface::convertRows(const GammaTables* gamma, std::int32_t firstRow, std::int32_t rows,
                                 std::int32_t width)
 {
-    // The raw frame in a 5:6:5 bitmap is already the picture.
-    if (pixels_ == nullptr || (gamma == nullptr && !truecolour_)) {
+    if (pixels_ == nullptr) {
         return;
     }
-    const GammaTables& tables = gamma != nullptr ? *gamma : replicationTables();
+    lastGamma_ = gamma;
+    // A 5:6:5 bitmap takes the raw frame straight from the read, until a
+    // gamma wants the frame held apart; without the memory for that, the
+    // gamma goes into the read pixels in place, as the frame is read anew
+    // at the next swap.
+    if (!truecolour_ && frameBuffer_ == nullptr && (gamma == nullptr || !holdFrameApart())) {
+        if (gamma != nullptr) {
+            convertPictureRows(*gamma, pixels_, firstRow, rows, width);
+        }
+        return;
+    }
+    if (gamma == nullptr && !truecolour_) {
+        std::int32_t rowPixels = bitmapRowPixels(rectangle_.right - rectangle_.left);
+        for (std::int32_t row = firstRow; row < firstRow + rows; ++row) {
+            copyRow565(pixels_ + row * rowPixels, static_cast<std::uint16_t*>(bitmapBits_) + row * rowPixels, width);
+        }
+        return;
+    }
+    convertPictureRows(gamma != nullptr ? *gamma : replicationTables(), pixels_, firstRow, rows, width);
+}
+
+void WindowSurface::convertPictureRows(const GammaTables& tables, const std::uint16_t* frame, std::int32_t firstRow,
+                                       std::int32_t rows, std::int32_t width)
+{
     std::int32_t rowPixels = bitmapRowPixels(rectangle_.right - rectangle_.left);
     for (std::int32_t row = firstRow; row < firstRow + rows; ++row) {
-        std::uint16_t* frameRow = pixels_ + row * rowPixels;
+        const std::uint16_t* frameRow = frame + row * rowPixels;
         if (truecolour_) {
             convertRowTo32(frameRow, static_cast<std::uint32_t*>(bitmapBits_) + row * rowPixels, width, tables);
         } else {
-            convertRowIn565(frameRow, width, tables);
+            convertRowTo565(frameRow, static_cast<std::uint16_t*>(bitmapBits_) + row * rowPixels, width, tables);
         }
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The off-screen picture of one application window: a top-down DIB section
 // and the memory DC holding it, and a halftone palette for palette
-// displays. On a 16-bit display the frame is read straight into a 16-bit
-// 5:6:5 bitmap, and the board's gamma applied there in place. On any other
-// it is read into a 16-bit buffer and converted into a 32-bit bitmap,
-// through the gamma or, for the raw frame, by bit replication: a 24- or
-// 32-bit display takes a 32-bit bitmap far faster than a 5:6:5 one.
+// displays. The frame the board delivered stays held as it was read, at
+// every depth, so that the picture can be made from it again. On a 16-bit
+// display the raw frame is read straight into a 16-bit 5:6:5 bitmap; once
+// a gamma applies it is read into a 16-bit buffer of its own and converted
+// into the bitmap. On any other display it is read into that buffer and
+// converted into a 32-bit bitmap, through the gamma or, for the raw frame,
+// by bit replication: a 24- or 32-bit display takes a 32-bit bitmap far
+// faster than a 5:6:5 one.
 
 #include <windows.h>
 
@@ -36,8 +39,9 @@ public:
     virtual void buildPalette();
 
     void releaseBitmap();
-    // After a read: these frame rows into the bitmap, through the gamma, or
-    // for the raw frame (null) as it is.
+    // After a read, or a write into pixels(): these frame rows into the
+    // picture, through the gamma, or for the raw frame (null) as it is.
+    // pixels() may point elsewhere afterwards, still holding the frame.
     void convertRows(const GammaTables* gamma, std::int32_t firstRow, std::int32_t rows, std::int32_t width);
     // Shows the bitmap in a client area of this size: 1:1 at the top-left
     // when it is the bitmap's own size, otherwise scaled to fit, keeping the
@@ -45,15 +49,16 @@ public:
     // the palette and stretch mode it had.
     void present(LONG clientWidth, LONG clientHeight);
     // The display now has this depth: the bitmap is made anew when the
-    // picture wants another one there, carrying the picture it holds across.
-    // If the new one cannot be made the old one stays, GDI converting it at
-    // each blit, until the next change of depth.
+    // picture wants another one there, the raw frame carried across and the
+    // picture made from it as the last conversion made it. If the new one
+    // cannot be made the old one stays, GDI converting it at each blit,
+    // until the next change of depth.
     void followDisplay(const DisplayDepth& depth);
     // Where no one reports the display's mode changes, the depth is asked of
     // the window's DC at every present; the surface starts so.
     void followDisplayAtEveryFrame(bool everyFrame) { depthAtEveryFrame_ = everyFrame; }
-    // Where the frame is read to: 16-bit pixels, rowStride() bytes a row;
-    // null when the picture could not be made.
+    // Where the frame is read to, and held as read: 16-bit pixels,
+    // rowStride() bytes a row; null when the picture could not be made.
     std::uint16_t* pixels() const { return pixels_; }
     std::int32_t rowStride() const { return bitmapRowPixels(rectangle_.right - rectangle_.left) * 2; }
 
@@ -70,6 +75,11 @@ public:
 private:
     void makeBitmap();
     void remakeBitmapKeepingPicture();
+    // The raw frame into a buffer of its own, for a 5:6:5 bitmap: false
+    // without the memory.
+    bool holdFrameApart();
+    void convertPictureRows(const GammaTables& tables, const std::uint16_t* frame, std::int32_t firstRow,
+                            std::int32_t rows, std::int32_t width);
     bool wantsTruecolour() const;
 
     RECT rectangle_;
@@ -84,5 +94,6 @@ private:
     bool truecolour_;
     bool depthAtEveryFrame_;
     void* bitmapBits_;  // the DIB section's memory
-    std::uint16_t* frameBuffer_;  // heap, for a 32-bit bitmap only
+    std::uint16_t* frameBuffer_;  // heap: the raw frame, unless a 5:6:5 bitmap holds it
+    const GammaTables* lastGamma_;  // what the picture was last made through
 };

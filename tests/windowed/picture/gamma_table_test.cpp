@@ -120,7 +120,7 @@ TEST(GammaTables, EveryPixelAsTheBoardShowsItIn32And565)
         std::vector<std::uint32_t> shown(65536);
         convertRowTo32(pixels.data(), shown.data(), 65536, *sample.tables);
         std::vector<std::uint16_t> nearest = pixels;
-        convertRowIn565(nearest.data(), 65536, *sample.tables);
+        convertRowTo565(pixels.data(), nearest.data(), 65536, *sample.tables);
 
         int wrong = 0;
         for (std::uint32_t pixel = 0; pixel < 65536; ++pixel) {

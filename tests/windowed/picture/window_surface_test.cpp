@@ -399,6 +399,14 @@ TEST_F(WindowSurfaceTest, BitmapFollowsTheDisplayAndTheFrameRowsConvertIntoIt)
             }
             surface.convertRows(gamma ? &markedTables() : nullptr, 1, 1, kWidth);
 
+            // The frame stays held as it was read, wherever it is held now.
+            ASSERT_NE(surface.pixels(), nullptr);
+            for (LONG x = 0; x < kWidth; ++x) {
+                EXPECT_EQ(surface.pixels()[x], static_cast<std::uint16_t>(0x8421 * (x + 1))) << x;
+                EXPECT_EQ(surface.pixels()[kRowPixels + x], static_cast<std::uint16_t>(0x8421 * (kRowPixels + x + 1)))
+                    << x;
+            }
+
             for (LONG x = 0; x < kWidth; ++x) {
                 std::uint16_t first = static_cast<std::uint16_t>(0x8421 * (x + 1));
                 std::uint16_t second = static_cast<std::uint16_t>(0x8421 * (kRowPixels + x + 1));
@@ -415,6 +423,52 @@ TEST_F(WindowSurfaceTest, BitmapFollowsTheDisplayAndTheFrameRowsConvertIntoIt)
             }
             surface.release();
         }
+    }
+}
+
+// A change of depth makes the picture for the new one from the raw frame
+// held, through the gamma it was last made with, and the next frame's rows
+// go on converting into the new bitmap.
+TEST_F(WindowSurfaceTest, TheRawFrameIsHeldAcrossChangesOfDepthAndThePictureMadeFromIt)
+{
+    constexpr LONG kWidth = 5;
+    constexpr LONG kRowPixels = 8;
+    for (bool gamma : {false, true}) {
+        SCOPED_TRACE(gamma ? "gamma" : "raw");
+        startAfresh();
+        fake.bitsPerPixel = 32;
+        RECT area{0, 0, kWidth, 2};
+        WindowSurface surface(kWindow, &area);
+        const GammaTables* tables = gamma ? &markedTables() : nullptr;
+        auto rawAt = [](LONG i) { return static_cast<std::uint16_t>(0x1357 * (i + 3)); };
+        for (LONG i = 0; i < 2 * kRowPixels; ++i) {
+            surface.pixels()[i] = rawAt(i);
+        }
+        surface.convertRows(tables, 0, 2, kWidth);
+
+        for (int bits : {16, 8, 16, 24}) {
+            SCOPED_TRACE(testing::Message() << "now " << bits << " bits");
+            surface.followDisplay(DisplayDepth{bits, bits == 8});
+            ASSERT_EQ(surface.truecolour(), bits != 16);
+            ASSERT_NE(surface.pixels(), nullptr);
+            const FakeDibMemory& dib = fake.dibMemory.at(word(surface.bitmap()));
+            for (LONG row = 0; row < 2; ++row) {
+                for (LONG x = 0; x < kWidth; ++x) {
+                    std::uint16_t raw = rawAt(row * kRowPixels + x);
+                    EXPECT_EQ(surface.pixels()[row * kRowPixels + x], raw) << x << "," << row;
+                    if (bits == 16) {
+                        const auto* shown = reinterpret_cast<const std::uint16_t*>(dib.bytes.get());
+                        EXPECT_EQ(shown[row * kRowPixels + x], gamma ? static_cast<std::uint16_t>(~raw) : raw);
+                    } else {
+                        const auto* shown = reinterpret_cast<const std::uint32_t*>(dib.bytes.get());
+                        EXPECT_EQ(shown[row * kRowPixels + x], gamma ? (raw >> 5) << 8 | (raw & 0x1F) : replicated(raw));
+                    }
+                }
+            }
+        }
+        surface.release();
+        EXPECT_EQ(fake.strayDeletions, 0);
+        EXPECT_TRUE(fake.liveObjects.empty());
     }
 }
 
