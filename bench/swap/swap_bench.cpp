@@ -9,9 +9,9 @@
 // floor. The display's depth is known from the open, as the DLL knows it.
 //
 // A second table puts a 640x480 frame into larger clients, where the swap
-// stretches it, beside a 1:1 blit of a client-sized bitmap into the same
-// window: the cost the picture would have if the board's screen were the
-// window's size.
+// scales it, raw and through the gamma, beside the parts of a 1:1 frame of
+// the picture's size: the cost the picture would have if the board's
+// screen were the window's size.
 //
 // A third table shows the frame through the board's gamma (a Voodoo
 // Graphics at its default of 1.7) beside the raw swap of the same size, 1:1
@@ -28,6 +28,7 @@
 #include "gamma_curve.h"
 #include "gamma_tables.h"
 #include "glide_under_test.h"
+#include "scaled_picture.h"
 #include "test_window.h"
 
 namespace {
@@ -260,12 +261,43 @@ const ScaledSize kScaledSizes[] = {
     {1000, 750, 15},
 };
 
-bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
+constexpr std::uint32_t kTypeVoodoo = 0;
+constexpr std::uint32_t kTypeSst96 = 1;  // a Rush: no gamma table, the raw picture
+
+// The board's default gamma of a Voodoo Graphics, 1.7, as the DLL's tables.
+const GammaTables& standardGammaTables()
+{
+    static GammaTables tables;
+    static bool made = false;
+    if (!made) {
+        GammaCurve curve = boardGammaCurve(ChannelGamma{0x3FD9999A, 1, 1});
+        GammaCurve curves[kChannels] = {curve, curve, curve};
+        buildGammaTables(curves, &tables);
+        made = true;
+    }
+    return tables;
+}
+
+// The application's board: a Voodoo Graphics (its gamma picture) or a Rush
+// (the raw frame), told to our DLL through the game's own query.
+void queryBoard(const GlideUnderTest& glide, std::uint32_t boardType)
+{
+    glide.controls.setBoard(boardType, 2);
+    std::uint32_t configuration[37] = {};
+    glide.glide.queryHardware(configuration);
+}
+
+// A 640x480 frame scaled into a larger client, beside what a 1:1 frame of
+// the picture's size would cost: the read of this frame, the conversion of
+// a frame of the picture's size into the picture's format (none for the raw
+// frame at 16 bits) and a 1:1 blit of a bitmap of that size.
+bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size, bool gamma)
 {
     const StandinControls& controls = glide.controls;
+    controls.reset();
+    queryBoard(glide, gamma ? kTypeVoodoo : kTypeSst96);
     // Borderless, so the client is the whole window and fits the screen.
     HWND window = createTestWindow(10, 10, 640, 480, WS_POPUP);
-    controls.reset();
     if (window == nullptr ||
         glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
                             kResolution640x480, 0, 2, 0, 2, 1) != 1) {
@@ -284,49 +316,56 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size)
     fillBackBuffer(controls);
     controls.setLogging(0);
 
+    static const WORD bits = pictureBits();
     FrameBitmap frame = makeFrameBitmap(640, 480);
-    FrameBitmap clientSized = makeFrameBitmap(size.clientWidth, size.clientHeight, pictureBits());
+    FrameBitmap pictureFrame = makeFrameBitmap(size.clientWidth, size.clientHeight);
+    FrameBitmap picture = makeFrameBitmap(size.clientWidth, size.clientHeight, bits);
     HDC windowDC = GetDC(window);
     auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] { controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels); };
-    auto blit = [&] {
-        BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, clientSized.memoryDC, 0, 0, SRCCOPY);
+    const GammaTables& tables = gamma ? standardGammaTables() : replicationTables();
+    int rowPixels = bitmapRowPixels(size.clientWidth);
+    auto convert = [&] {
+        for (int row = 0; row < size.clientHeight; ++row) {
+            const std::uint16_t* source = static_cast<const std::uint16_t*>(pictureFrame.pixels) + row * rowPixels;
+            if (bits == kTruecolourBits) {
+                convertRowTo32(source, static_cast<std::uint32_t*>(picture.pixels) + row * rowPixels,
+                               size.clientWidth, tables);
+            } else if (gamma) {
+                convertRowTo565(source, static_cast<std::uint16_t*>(picture.pixels) + row * rowPixels,
+                                size.clientWidth, tables);
+            }
+        }
     };
-    HPALETTE halftone = CreateHalftonePalette(windowDC);
-    // A 1:1 frame of the client's size without our DLL: read, DC, palette, blit.
-    auto frameByHand = [&] {
-        controls.readRegion(1, 0, 0, 640, 480, frame.stride, frame.pixels);
-        presentByHand(window, size.clientWidth, size.clientHeight, clientSized.memoryDC, halftone);
-    };
+    auto blit = [&] { BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY); };
 
     timeBatch(size.callsPerRound / 4, swap);
     timeBatch(size.callsPerRound / 4, blit);
     std::vector<double> swaps;
     std::vector<double> reads;
+    std::vector<double> conversions;
     std::vector<double> blits;
-    std::vector<double> framesByHand;
     for (int round = 0; round < kRounds; ++round) {
         swaps.push_back(timeBatch(size.callsPerRound, swap));
         reads.push_back(timeBatch(size.callsPerRound, read));
+        conversions.push_back(timeBatch(size.callsPerRound, convert));
         blits.push_back(timeBatch(size.callsPerRound, blit));
-        framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
         pumpMessages();
     }
-    DeleteObject(halftone);
     ReleaseDC(window, windowDC);
     freeFrameBitmap(frame);
-    freeFrameBitmap(clientSized);
+    freeFrameBitmap(pictureFrame);
+    freeFrameBitmap(picture);
     int violations = controls.boundsViolations();
     glide.glide.winClose();
     controls.setLogging(1);
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
     double swapTime = median(swaps);
-    double blitTime = median(blits);
-    double byHand = median(framesByHand);
-    std::printf("640x480 into %4dx%-4d %12.1f %9.1f %12.1f %14.1f %11.2f%% %11.2f%%%s\n", size.clientWidth,
-                size.clientHeight, swapTime, median(reads), blitTime, byHand, 100.0 * (swapTime - blitTime) / blitTime,
-                100.0 * (swapTime - byHand) / byHand, violations != 0 ? "  (reads out of bounds!)" : "");
+    double parts = median(reads) + median(conversions) + median(blits);
+    std::printf("640x480 into %4dx%-4d %-6s %12.1f %9.1f %12.1f %9.1f %11.1f %9.2f%s\n", size.clientWidth,
+                size.clientHeight, gamma ? "gamma" : "raw", swapTime, median(reads), median(conversions),
+                median(blits), parts, swapTime / parts, violations != 0 ? "  (reads out of bounds!)" : "");
     return violations == 0;
 }
 
@@ -354,7 +393,7 @@ HWND popupOfClient(int clientWidth, int clientHeight)
 }
 
 // The held 640x480 frame painted again at a WM_PAINT of the window, beside
-// the swap of the same frame and the blit (or stretch) alone; the paint's
+// the swap of the same frame and a 1:1 blit of the picture's size alone; the paint's
 // own cost (the game's procedure, BeginPaint and EndPaint) is that of the
 // same message to a window that holds no frame. Under Wine a blit right
 // after a paint costs more than one on its own, so the same blit is also
@@ -376,29 +415,19 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     glide.glide.bufferSwap(0);
     int callsAfterSwap = controls.callCount();
 
-    FrameBitmap frame = makeFrameBitmap(640, 480, pictureBits());
+    // The clients are of the frame's shape: the picture fills them.
+    FrameBitmap picture = makeFrameBitmap(size.clientWidth, size.clientHeight, pictureBits());
     HDC windowDC = GetDC(window);
-    SetStretchBltMode(windowDC, COLORONCOLOR);
-    bool scaled = size.clientWidth != 640 || size.clientHeight != 480;
     auto swap = [&] { glide.glide.bufferSwap(0); };
     auto blit = [&] {
-        if (scaled) {
-            StretchBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, frame.memoryDC, 0, 0, 640, 480, SRCCOPY);
-        } else {
-            BitBlt(windowDC, 0, 0, 640, 480, frame.memoryDC, 0, 0, SRCCOPY);
-        }
+        BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY);
     };
     auto repaint = [&] { SendMessageA(window, WM_PAINT, 0, 0); };
     auto barePaint = [&] { SendMessageA(bare, WM_PAINT, 0, 0); };
     auto blitAfterPaint = [&] {
         barePaint();
         HDC target = GetDC(bare);
-        if (scaled) {
-            SetStretchBltMode(target, COLORONCOLOR);
-            StretchBlt(target, 0, 0, size.clientWidth, size.clientHeight, frame.memoryDC, 0, 0, 640, 480, SRCCOPY);
-        } else {
-            BitBlt(target, 0, 0, 640, 480, frame.memoryDC, 0, 0, SRCCOPY);
-        }
+        BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY);
         ReleaseDC(bare, target);
     };
 
@@ -421,7 +450,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
         pumpMessages();
     }
     ReleaseDC(window, windowDC);
-    freeFrameBitmap(frame);
+    freeFrameBitmap(picture);
     glide.glide.winClose();
     controls.setLogging(1);
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
@@ -436,9 +465,6 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
                 readsInRepaints != 0 || callsAfterSwap == 0 ? "  (a repaint called the runtime!)" : "");
     return readsInRepaints == 0;
 }
-
-constexpr std::uint32_t kTypeVoodoo = 0;
-constexpr std::uint32_t kTypeSst96 = 1;  // a Rush: no gamma table, the raw picture
 
 struct GammaSize {
     std::uint32_t resolution;
@@ -462,9 +488,7 @@ double swapTime(const GlideUnderTest& glide, const GammaSize& size, int clientWi
 {
     const StandinControls& controls = glide.controls;
     controls.reset();
-    controls.setBoard(boardType, 2);
-    std::uint32_t configuration[37] = {};
-    glide.glide.queryHardware(configuration);
+    queryBoard(glide, boardType);
     // Borderless, so the client is the whole window and fits the screen; off
     // the origin, or a window of the board's size would be full screen.
     HWND window = createTestWindow(10, 10, size.width, size.height, WS_POPUP);
@@ -509,11 +533,7 @@ bool measureGamma(const GlideUnderTest& glide, const GammaSize& size)
 // The conversion of one frame alone, through the board's default gamma.
 void measureConversion(const GammaSize& size)
 {
-    std::uint32_t standard = 0x3FD9999A;  // 1.7F
-    GammaCurve curve = boardGammaCurve(ChannelGamma{standard, 1, 1});
-    static GammaTables tables;
-    GammaCurve curves[kChannels] = {curve, curve, curve};
-    buildGammaTables(curves, &tables);
+    const GammaTables& tables = standardGammaTables();
     int rowPixels = bitmapRowPixels(size.width);
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(rowPixels) * size.height);
     for (std::size_t i = 0; i < frame.size(); ++i) {
@@ -552,6 +572,39 @@ void measureConversion(const GammaSize& size)
                 1000.0 * median(timesCopy) / pixels);
 }
 
+// Our scaling alone: a frame-sized picture into a scaled one, in the very
+// code the DLL ships, beside a plain copy of as many pixels of the picture.
+void measureScaling(const ScaledSize& size, WORD bits)
+{
+    FrameBitmap frame = makeFrameBitmap(640, 480, bits);
+    ScaledPicture scaled{};
+    if (!makeScaledPicture(&scaled, size.clientWidth, size.clientHeight, 640, 480, bits)) {
+        std::printf("%dx%d: no scaled picture\n", size.clientWidth, size.clientHeight);
+        freeFrameBitmap(frame);
+        return;
+    }
+    auto scale = [&] { scalePictureRows(scaled, frame.pixels, bitmapRowPixels(640), 0, 480); };
+    std::size_t words = static_cast<std::size_t>(bitmapRowPixels(size.clientWidth)) * size.clientHeight * bits / 32;
+    std::vector<std::uint32_t> copied(words);
+    auto copy = [&] {
+        const auto* source = static_cast<const std::uint32_t*>(scaled.bits);
+        for (std::size_t i = 0; i < words; ++i) {
+            copied[i] = source[i];
+        }
+    };
+    std::vector<double> scalings;
+    std::vector<double> copies;
+    for (int round = 0; round < kRounds; ++round) {
+        scalings.push_back(timeBatch(size.callsPerRound, scale));
+        copies.push_back(timeBatch(size.callsPerRound, copy));
+    }
+    double pixels = static_cast<double>(size.clientWidth) * size.clientHeight;
+    std::printf("640x480 into %4dx%-4d %5d %12.1f %12.3f %14.3f\n", size.clientWidth, size.clientHeight, bits,
+                median(scalings), 1000.0 * median(scalings) / pixels, 1000.0 * median(copies) / pixels);
+    releaseScaledPicture(&scaled);
+    freeFrameBitmap(frame);
+}
+
 }  // namespace
 
 int main()
@@ -572,16 +625,20 @@ int main()
     for (const Size& size : kSizes) {
         clean = measure(glide, size) && clean;
     }
-    std::printf("\nwindowed grBufferSwap scaling a frame into a larger client, against a 1:1 blit of the client's size\n");
-    std::printf("median of %d rounds, microseconds per call; goal: scaled swap at most 10%% over the 1:1 blit\n",
+    std::printf("\nwindowed grBufferSwap scaling a 640x480 frame into a larger client, against a 1:1 frame of the "
+                "picture's size\n");
+    std::printf("median of %d rounds, microseconds per call; goal: scaled swap at most 1.2x (read + conversion at "
+                "the picture's size + 1:1 blit of the picture)\n",
                 kRounds);
-    std::printf("%-21s %12s %9s %12s %14s %12s %12s\n", "frame into client", "scaled swap", "read", "1:1 blit",
-                "1:1 by hand", "vs 1:1 blit", "vs by hand");
+    std::printf("%-21s %-6s %12s %9s %12s %9s %11s %9s\n", "frame into client", "board", "scaled swap", "read",
+                "conversion", "1:1 blit", "parts", "swap/parts");
     for (const ScaledSize& size : kScaledSizes) {
-        clean = measureScaled(glide, size) && clean;
+        for (bool gamma : {false, true}) {
+            clean = measureScaled(glide, size, gamma) && clean;
+        }
     }
     std::printf("\nthe held frame painted again by a Windows paint, beside a swap of it and the blit alone\n");
-    std::printf("median of %d rounds, microseconds per call; goal: ours in the repaint no more than the blit\n",
+    std::printf("median of %d rounds, microseconds per call; goal: ours in the repaint no more than the blit (1:1 of the picture)\n",
                 kRounds);
     std::printf("%-21s %9s %9s %11s %11s %9s %11s %9s %10s\n", "frame into client", "swap", "repaint",
                 "bare paint", "ours in it", "blit", "after paint", "ours/blit", "ours/after");
@@ -605,6 +662,14 @@ int main()
                 "plain widen ns/px");
     for (const GammaSize& size : kGammaSizes) {
         measureConversion(size);
+    }
+    std::printf("\nour scaling alone, per frame, beside a plain copy of the picture's pixels\n");
+    std::printf("%-21s %5s %12s %12s %14s\n", "frame into picture", "bits", "scale (us)", "ns/pixel",
+                "copy ns/pixel");
+    for (const ScaledSize& size : kScaledSizes) {
+        for (WORD bits : {kTruecolourBits, kFrameBits}) {
+            measureScaling(size, bits);
+        }
     }
     unloadGlideUnderTest(&glide);
     return clean ? 0 : 1;

@@ -94,6 +94,12 @@ int strongest(const Colour& colour)
     return best;
 }
 
+// The frame index nearest the centre of picture index i.
+int nearestFrameIndex(int i, int pictureSize, int frameSize)
+{
+    return static_cast<int>((2LL * i + 1) * frameSize / (2LL * pictureSize));
+}
+
 class DesktopPictureTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { loadError_ = loadGlideUnderTest(&loaded_); }
@@ -134,13 +140,15 @@ protected:
         }
     }
 
-    // Swaps and compares every client pixel with the frame pixel behind it
-    // at this whole-number scale.
-    void expectBoardPicture(const BoardGammaFormula* gamma, int scale)
+    // Swaps into a client of this size, of the frame's shape, and compares
+    // every client pixel with the frame pixel nearest its centre.
+    void expectBoardPicture(const BoardGammaFormula* gamma, int width, int height)
     {
-        int width = kFrameWidth * scale;
-        int height = kFrameHeight * scale;
         resizeClient(window_, width, height);
+        RECT client{};
+        GetClientRect(window_, &client);
+        ASSERT_EQ(client.right, width);
+        ASSERT_EQ(client.bottom, height);
         loaded_.glide.bufferSwap(1);
         std::vector<std::uint32_t> shown = readClientPixels(window_, width, height);
         int bits = displayBits();
@@ -150,7 +158,9 @@ protected:
         int greyShown = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                Colour board = boardColour(framePixel(x / scale, y / scale), gamma);
+                Colour board = boardColour(
+                    framePixel(nearestFrameIndex(x, width, kFrameWidth), nearestFrameIndex(y, height, kFrameHeight)),
+                    gamma);
                 Colour seen = shownColour(shown[static_cast<std::size_t>(y) * width + x]);
                 if (bits == 8) {
                     greyShown += grey(seen) ? 1 : 0;
@@ -193,27 +203,60 @@ TEST_F(DesktopPictureTest, DesktopHasTheDepthAsked)
     EXPECT_TRUE(bits == std::atoi(asked) || (bits == 32 && std::atoi(asked) == 24)) << bits << " bits";
 }
 
-TEST_F(DesktopPictureTest, WindowShowsTheFrameThroughTheBoardsGammaOneToOneAndScaled)
+struct Scale {
+    const char* what;
+    int width;  // the client, of the frame's shape: the picture fills it
+    int height;
+};
+
+const Scale kScales[] = {
+    {"1:1", 320, 240}, {"2x", 640, 480}, {"2.25x", 720, 540}, {"1.5625x", 500, 375}, {"0.5x", 160, 120},
+    {"0.75x", 240, 180},
+};
+
+TEST_F(DesktopPictureTest, WindowShowsTheFrameAsTheBoardWouldAtEveryScaleRawAndThroughTheGamma)
+{
+    BoardGammaFormula standard(1.7F);
+    struct Board {
+        const char* what;
+        std::uint32_t type;
+        const BoardGammaFormula* gamma;
+    };
+    const Board boards[] = {
+        {"a Voodoo Graphics at its default gamma", kTypeVoodoo, &standard},
+        {"a Rush: no gamma table, the raw frame", kTypeSst96, nullptr},
+    };
+    for (const Board& board : boards) {
+        SCOPED_TRACE(board.what);
+        TearDown();
+        SetUp();
+        openWithFrame(board.type);
+        for (const Scale& scale : kScales) {
+            SCOPED_TRACE(scale.what);
+            expectBoardPicture(board.gamma, scale.width, scale.height);
+        }
+    }
+}
+
+TEST_F(DesktopPictureTest, TheGamesGammaShowsFromTheNextSwapScaledAndOneToOne)
 {
     openWithFrame(kTypeVoodoo);
     BoardGammaFormula standard(1.7F);
     BoardGammaFormula set(2.2F);
-    expectBoardPicture(&standard, 1);
-    expectBoardPicture(&standard, 2);
-    // The game's brightness setting shows from the next swap on.
+    expectBoardPicture(&standard, 640, 480);
     loaded_.glide.gammaCorrectionValue(floatBitsOf(2.2F));
-    expectBoardPicture(&set, 2);
-    expectBoardPicture(&set, 1);
+    expectBoardPicture(&set, 640, 480);
+    expectBoardPicture(&set, 320, 240);
 }
 
 // A read that fails (its lock failing, the context lost) converts nothing:
-// on a 16-bit desktop, where the gamma is applied in place, the picture
-// would otherwise take it again at every failed read.
+// the picture stays the last good frame's, not one made of whatever a
+// failed read left behind.
 TEST_F(DesktopPictureTest, FailedReadsShowThePreviousPictureUnchanged)
 {
     openWithFrame(kTypeVoodoo);
     BoardGammaFormula standard(1.7F);
-    expectBoardPicture(&standard, 1);
+    expectBoardPicture(&standard, kFrameWidth, kFrameHeight);
     std::vector<std::uint32_t> before = readClientPixels(window_, kFrameWidth, kFrameHeight);
     // A frame the failed reads must not bring in either.
     std::uint16_t* back = loaded_.controls.buffer(1);
@@ -233,13 +276,6 @@ TEST_F(DesktopPictureTest, FailedReadsShowThePreviousPictureUnchanged)
     }
     EXPECT_EQ(changed, 0) << "of " << before.size() << " pixels at " << displayBits() << " bits";
     ASSERT_EQ(loaded_.controls.boundsViolations(), 0);
-}
-
-TEST_F(DesktopPictureTest, ARushHasNoGammaTableAndShowsTheRawFrame)
-{
-    openWithFrame(kTypeSst96);
-    expectBoardPicture(nullptr, 1);
-    expectBoardPicture(nullptr, 2);
 }
 
 }  // namespace

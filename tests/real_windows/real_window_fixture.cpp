@@ -21,8 +21,13 @@ void fillLit(const StandinControls& controls)
     }
 }
 
+int nearestFrameIndex(int i, int pictureSize, int frameSize)
+{
+    return static_cast<int>((2LL * i + 1) * frameSize / (2LL * pictureSize));
+}
+
 int countWrongPixels(HWND window, int clientWidth, int clientHeight, int frameWidth, int frameHeight,
-                     const Picture& picture, bool exact)
+                     const Picture& picture)
 {
     std::vector<std::uint32_t> shown = readClientPixels(window, clientWidth, clientHeight);
     int wrong = 0;
@@ -31,18 +36,9 @@ int countWrongPixels(HWND window, int clientWidth, int clientHeight, int frameWi
             std::uint32_t pixel = shown[static_cast<std::size_t>(y) * clientWidth + x];
             bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
                           y < picture.y + picture.height;
-            bool right = !inside && pixel == 0;
-            int frameX = (x - picture.x) * frameWidth / picture.width;
-            int frameY = (y - picture.y) * frameHeight / picture.height;
-            int slack = exact ? 0 : 1;
-            for (int dy = -slack; inside && !right && dy <= slack; ++dy) {
-                for (int dx = -slack; !right && dx <= slack; ++dx) {
-                    int sx = frameX + dx;
-                    int sy = frameY + dy;
-                    right = sx >= 0 && sy >= 0 && sx < frameWidth && sy < frameHeight &&
-                            shows565(pixel, litPixel(sx, sy));
-                }
-            }
+            int frameX = inside ? nearestFrameIndex(x - picture.x, picture.width, frameWidth) : 0;
+            int frameY = inside ? nearestFrameIndex(y - picture.y, picture.height, frameHeight) : 0;
+            bool right = inside ? shows565(pixel, litPixel(frameX, frameY)) : pixel == 0;
             if (!right && ++wrong <= 3) {
                 ADD_FAILURE() << "window (" << x << "," << y << ") shows 0x" << std::hex << pixel
                               << (inside ? ", frame pixel 0x" : ", outside the picture") << std::hex

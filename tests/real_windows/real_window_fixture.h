@@ -25,12 +25,15 @@ struct Picture {
     int height;
 };
 
+// The frame index nearest the centre of picture index i, as the picture is
+// scaled: floor((2i + 1) * frameSize / (2 * pictureSize)).
+int nearestFrameIndex(int i, int pictureSize, int frameSize);
+
 // The window shows the frame (the board's top-left frameWidth x frameHeight)
-// scaled into `picture`, each window pixel the frame pixel its position maps
-// to (exactly, or one pixel either way where the scale is not a whole
-// number), and black everywhere else.
+// scaled into `picture`, each window pixel the frame pixel nearest its
+// centre, and black everywhere else: the count of pixels that are not so.
 int countWrongPixels(HWND window, int clientWidth, int clientHeight, int frameWidth, int frameHeight,
-                     const Picture& picture, bool exact);
+                     const Picture& picture);
 
 class RealWindowTest : public testing::Test {
 protected:

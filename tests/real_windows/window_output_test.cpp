@@ -115,60 +115,91 @@ HPALETTE selectedPalette(HWND window)
 
 const UINT kClassStyles[] = {0, CS_OWNDC};
 
-struct ResizeCase {
+struct ScaledWindowCase {
     const char* what;
-    int clientWidth;
+    std::uint32_t resolution;
+    std::uint32_t origin;
+    int openWidth;  // the client at the open, which sets the frame
+    int openHeight;
+    int clientWidth;  // the client at the swap
     int clientHeight;
-    Picture picture;  // of the 320 x 240 frame
-    bool exact;
+    int frameWidth;
+    int frameHeight;
+    Picture picture;
 };
 
-const ResizeCase kResizeCases[] = {
-    {"twice the frame", 640, 480, {0, 0, 640, 480}, true},
-    {"wider: black bands left and right", 640, 300, {120, 0, 400, 300}, false},
-    {"taller: black bands above and below", 400, 600, {0, 150, 400, 300}, false},
-    {"back to the frame's own size", 320, 240, {0, 0, 320, 240}, true},
+const ScaledWindowCase kScaledWindowCases[] = {
+    // Larger than the board's screen from the open: all of it, scaled.
+    {"twice the screen", kResolution320x240, 0, 640, 480, 640, 480, 320, 240, {0, 0, 640, 480}},
+    {"three times the screen", kResolution320x240, 0, 960, 720, 960, 720, 320, 240, {0, 0, 960, 720}},
+    {"wider than 4:3", kResolution320x240, 0, 800, 450, 800, 450, 320, 240, {100, 0, 600, 450}},
+    {"a 384-row lower-left screen", kResolution512x384, 1, 1024, 768, 1024, 768, 512, 384, {0, 0, 1024, 768}},
+    // Resized after the open.
+    {"twice the frame", kResolution640x480, 0, 320, 240, 640, 480, 320, 240, {0, 0, 640, 480}},
+    {"2.25 times", kResolution640x480, 0, 320, 240, 720, 540, 320, 240, {0, 0, 720, 540}},
+    {"1.5625 times", kResolution640x480, 0, 320, 240, 500, 375, 320, 240, {0, 0, 500, 375}},
+    {"half", kResolution640x480, 0, 320, 240, 160, 120, 320, 240, {0, 0, 160, 120}},
+    {"three quarters", kResolution640x480, 0, 320, 240, 240, 180, 320, 240, {0, 0, 240, 180}},
+    {"wider: black bands left and right", kResolution640x480, 0, 320, 240, 640, 300, 320, 240, {120, 0, 400, 300}},
+    {"taller: black bands above and below", kResolution640x480, 0, 320, 240, 400, 600, 320, 240, {0, 150, 400, 300}},
 };
 
-TEST_F(RealWindowTest, ResizedWindowShowsTheFrameScaledToFitAndKeepsItsDC)
+// Every window pixel is the frame pixel nearest its centre, the bands black,
+// and the window's DC keeps the game's palette; back at the frame's size
+// the frame shows 1:1.
+TEST_F(RealWindowTest, AWindowOfAnotherSizeShowsTheFrameScaledToFitAndKeepsItsDC)
 {
     for (UINT classStyle : kClassStyles) {
         SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
-        ASSERT_TRUE(startAfreshInWindowOfClass(classStyle));
-        // The application's own palette in its DC, as a palette-aware game has it.
-        HPALETTE applicationPalette = CreateHalftonePalette(nullptr);
-        HDC applicationDC = GetDC(window_);
-        SelectPalette(applicationDC, applicationPalette, FALSE);
-        ReleaseDC(window_, applicationDC);
-        HPALETTE before = selectedPalette(window_);
-        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
-        fillLit(controls());
-
-        for (const ResizeCase& sample : kResizeCases) {
+        for (const ScaledWindowCase& sample : kScaledWindowCases) {
             SCOPED_TRACE(sample.what);
+            TearDown();
+            SetUp();
+            window_ = createTestWindow(20, 20, sample.openWidth, sample.openHeight, WS_OVERLAPPEDWINDOW, classStyle);
+            ASSERT_NE(window_, nullptr);
+            // The application's own palette in its DC, as a palette-aware game has it.
+            HPALETTE applicationPalette = CreateHalftonePalette(nullptr);
+            HDC applicationDC = GetDC(window_);
+            SelectPalette(applicationDC, applicationPalette, FALSE);
+            ReleaseDC(window_, applicationDC);
+            HPALETTE before = selectedPalette(window_);
+            ASSERT_EQ(openIn(window_, sample.resolution, sample.origin), 1u);
+            fillLit(controls());
             resizeClient(window_, sample.clientWidth, sample.clientHeight);
             RECT client{};
             GetClientRect(window_, &client);
             ASSERT_EQ(client.right, sample.clientWidth);
             ASSERT_EQ(client.bottom, sample.clientHeight);
 
-            glide().bufferSwap(1);
+            glide().bufferSwap(0);
 
-            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, 320, 240, sample.picture,
-                                       sample.exact),
+            std::vector<StandinCall> calls = runtimeCalls();
+            ASSERT_EQ(calls.back().index, EntryIndex::grLfbReadRegion);
+            std::vector<std::uint32_t> words(calls.back().words, calls.back().words + 5);
+            EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, 0, static_cast<std::uint32_t>(sample.frameWidth),
+                                                         static_cast<std::uint32_t>(sample.frameHeight)}));
+            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, sample.frameWidth,
+                                       sample.frameHeight, sample.picture),
                       0);
             EXPECT_EQ(selectedPalette(window_), before);
-        }
-        EXPECT_EQ(controls().boundsViolations(), 0);
 
-        glide().winClose();
-        HPALETTE after = selectedPalette(window_);
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(GetObjectType(after), static_cast<DWORD>(OBJ_PAL)) << "the DC holds a deleted palette";
-        applicationDC = GetDC(window_);
-        SelectPalette(applicationDC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
-        ReleaseDC(window_, applicationDC);
-        DeleteObject(applicationPalette);
+            resizeClient(window_, sample.frameWidth, sample.frameHeight);
+            glide().bufferSwap(0);
+            EXPECT_EQ(countWrongPixels(window_, sample.frameWidth, sample.frameHeight, sample.frameWidth,
+                                       sample.frameHeight, Picture{0, 0, sample.frameWidth, sample.frameHeight}),
+                      0)
+                << "back at the frame's size";
+            EXPECT_EQ(controls().boundsViolations(), 0);
+
+            glide().winClose();
+            HPALETTE after = selectedPalette(window_);
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(GetObjectType(after), static_cast<DWORD>(OBJ_PAL)) << "the DC holds a deleted palette";
+            applicationDC = GetDC(window_);
+            SelectPalette(applicationDC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+            ReleaseDC(window_, applicationDC);
+            DeleteObject(applicationPalette);
+        }
     }
 }
 
@@ -194,7 +225,7 @@ TEST_F(RealWindowTest, MinimisedWindowReadsNothingAndShowsThePictureWhenRestored
         pumpMessages();
         glide().bufferSwap(1);
         EXPECT_EQ(controls().callCount(), callsBefore + 1);
-        EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+        EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
     }
 }
 
@@ -221,7 +252,7 @@ TEST_F(RealWindowTest, WindowMinimisedAtTheOpenShowsTheBoardScreenOnceRestored)
     EXPECT_EQ(calls.back().index, EntryIndex::grLfbReadRegion);
     std::vector<std::uint32_t> words(calls.back().words, calls.back().words + 5);
     EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, 0, 640, 480}));
-    EXPECT_EQ(countWrongPixels(window_, 320, 240, 640, 480, Picture{0, 0, 320, 240}, false), 0);
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 640, 480, Picture{0, 0, 320, 240}), 0);
 }
 
 TEST_F(RealWindowTest, RuntimeSeesTheOpenSequenceOfEachKind)

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kResolution320x240 = 1;
 const UINT kClassStyles[] = {0, CS_OWNDC};
 constexpr COLORREF kCover = RGB(255, 0, 0);
 
@@ -30,53 +29,6 @@ LONG procedureOf(HWND window)
 }
 
 const LONG kGameProcedure = reinterpret_cast<LONG>(&gameWindowProcedure);
-
-struct LargerClientCase {
-    const char* what;
-    std::uint32_t resolution;
-    std::uint32_t origin;
-    int clientWidth;
-    int clientHeight;
-    int frameWidth;  // the whole screen
-    int frameHeight;
-    Picture picture;
-    bool exact;
-};
-
-const LargerClientCase kLargerClientCases[] = {
-    {"twice the screen", kResolution320x240, 0, 640, 480, 320, 240, {0, 0, 640, 480}, true},
-    {"three times the screen", kResolution320x240, 0, 960, 720, 320, 240, {0, 0, 960, 720}, true},
-    {"wider than 4:3", kResolution320x240, 0, 800, 450, 320, 240, {100, 0, 600, 450}, false},
-    {"a 384-row lower-left screen", kResolution512x384, 1, 1024, 768, 512, 384, {0, 0, 1024, 768}, true},
-};
-
-TEST_F(RealWindowTest, ClientLargerThanTheScreenShowsAllOfItScaledToFit)
-{
-    for (UINT classStyle : kClassStyles) {
-        SCOPED_TRACE(classNamed(classStyle));
-        for (const LargerClientCase& sample : kLargerClientCases) {
-            SCOPED_TRACE(sample.what);
-            TearDown();
-            SetUp();
-            window_ = createTestWindow(20, 20, sample.clientWidth, sample.clientHeight, WS_OVERLAPPEDWINDOW, classStyle);
-            ASSERT_NE(window_, nullptr);
-            ASSERT_EQ(openIn(window_, sample.resolution, sample.origin), 1u);
-            fillLit(controls());
-
-            glide().bufferSwap(0);
-
-            std::vector<StandinCall> calls = runtimeCalls();
-            ASSERT_EQ(calls.back().index, EntryIndex::grLfbReadRegion);
-            std::vector<std::uint32_t> words(calls.back().words, calls.back().words + 5);
-            EXPECT_EQ(words, (std::vector<std::uint32_t>{1, 0, 0, static_cast<std::uint32_t>(sample.frameWidth),
-                                                         static_cast<std::uint32_t>(sample.frameHeight)}));
-            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, sample.frameWidth,
-                                       sample.frameHeight, sample.picture, sample.exact),
-                      0);
-            EXPECT_EQ(controls().boundsViolations(), 0);
-        }
-    }
-}
 
 class WindowProcedureTest : public RealWindowTest {
 protected:
@@ -104,7 +56,7 @@ protected:
         ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
         fillLit(controls());
         glide().bufferSwap(0);
-        ASSERT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+        ASSERT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
         std::uint16_t* back = controls().buffer(1);
         std::fill(back, back + controls().boardWidth() * controls().boardHeight(), std::uint16_t{0});
     }
@@ -116,7 +68,6 @@ struct RepaintCase {
     int clientWidth;
     int clientHeight;
     Picture picture;  // of the 320 x 240 frame
-    bool exact;
 };
 
 const RepaintCase kRepaintCases[] = {
@@ -125,11 +76,9 @@ const RepaintCase kRepaintCases[] = {
          paintOver(window, kCover);
          redrawNow(window);
      },
-     320, 240, {0, 0, 320, 240}, true},
-    {"resized to twice the frame", [](HWND window) { resizeClient(window, 640, 480); }, 640, 480, {0, 0, 640, 480},
-     true},
-    {"resized to another shape", [](HWND window) { resizeClient(window, 640, 300); }, 640, 300, {120, 0, 400, 300},
-     false},
+     320, 240, {0, 0, 320, 240}},
+    {"resized to twice the frame", [](HWND window) { resizeClient(window, 640, 480); }, 640, 480, {0, 0, 640, 480}},
+    {"resized to another shape", [](HWND window) { resizeClient(window, 640, 300); }, 640, 300, {120, 0, 400, 300}},
     {"minimised and restored",
      [](HWND window) {
          resizeClient(window, 320, 240);
@@ -138,7 +87,7 @@ const RepaintCase kRepaintCases[] = {
          ShowWindow(window, SW_RESTORE);
          pumpMessages();
      },
-     320, 240, {0, 0, 320, 240}, true},
+     320, 240, {0, 0, 320, 240}},
 };
 
 TEST_F(WindowProcedureTest, WindowsPaintsShowTheHeldFrameWithoutASwap)
@@ -155,8 +104,7 @@ TEST_F(WindowProcedureTest, WindowsPaintsShowTheHeldFrameWithoutASwap)
             pumpMessages();
 
             EXPECT_GT(gameWindowLog.paints, paints) << "Windows did not ask for a paint";
-            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, 320, 240, sample.picture,
-                                       sample.exact),
+            EXPECT_EQ(countWrongPixels(window_, sample.clientWidth, sample.clientHeight, 320, 240, sample.picture),
                       0);
             EXPECT_EQ(controls().callCount(), callsAfterTheSwap) << "the runtime was called for a repaint";
         }
@@ -171,7 +119,7 @@ TEST_F(WindowProcedureTest, TheGamesClassBrushDoesNotFlashOverTheHeldPicture)
     // Right after the game's BeginPaint, its erase is done: the class's white
     // must not have reached the screen.
     EXPECT_NE(gameWindowLog.centreAfterBeginPaint, RGB(255, 255, 255));
-    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
 }
 
 TEST_F(WindowProcedureTest, AfterTheCloseNothingOfOursPaints)
@@ -287,7 +235,7 @@ TEST_F(WindowProcedureTest, AGameThatSwapsInsideItsOwnPaintGetsOneBlitAPaint)
 
     EXPECT_EQ(controls().callCount() - callsBefore, 3) << "one read a paint";
     EXPECT_EQ(blitCounter.blits, 3);
-    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}, true), 0);
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
     redirectImport(loaded_.ours, "gdi32.dll", "BitBlt", reinterpret_cast<void*>(blitCounter.bitBlt));
     redirectImport(loaded_.ours, "gdi32.dll", "StretchBlt", reinterpret_cast<void*>(blitCounter.stretchBlt));
 }

@@ -35,6 +35,7 @@ std::string loadGlideUnderTest(GlideUnderTest* loaded);
 void unloadGlideUnderTest(GlideUnderTest* loaded);
 
 // Glide 2.x resolution codes the tests use.
+constexpr std::uint32_t kResolution320x240 = 1;
 constexpr std::uint32_t kResolution512x384 = 3;
 constexpr std::uint32_t kResolution640x480 = 7;
 constexpr std::uint32_t kResolution800x600 = 8;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -115,67 +116,6 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
             }
         }
         EXPECT_EQ(wrong, 0);
-    }
-}
-
-struct LargerClientCase {
-    const char* what;
-    std::uint32_t boardWidth;
-    std::uint32_t boardHeight;
-    LONG clientWidth;
-    LONG clientHeight;
-    std::uint32_t origin;
-    // The frame, read from row 0 of the back buffer, and where it is shown.
-    LONG frameWidth;
-    LONG frameHeight;
-    std::uint32_t sourceY;
-    PictureRect picture;
-};
-
-const LargerClientCase kLargerClientCases[] = {
-    {"a desktop-sized popup around the screen", 640, 480, 1920, 1080, 0, 640, 480, 0, {240, 0, 1440, 1080}},
-    {"twice the screen", 640, 480, 1280, 960, 0, 640, 480, 0, {0, 0, 1280, 960}},
-    {"three times the screen", 640, 480, 1920, 1440, 0, 640, 480, 0, {0, 0, 1920, 1440}},
-    {"wider only", 640, 480, 700, 300, 0, 640, 300, 0, {30, 0, 640, 300}},
-    {"taller only", 640, 480, 600, 500, 0, 600, 480, 0, {0, 10, 600, 480}},
-    {"384-row lower-left screen, taller client", 512, 384, 512, 400, 1, 512, 384, 0, {0, 8, 512, 384}},
-    {"384-row lower-left screen, larger client", 512, 384, 1024, 768, 1, 512, 384, 0, {0, 0, 1024, 768}},
-};
-
-TEST_F(FramePresentationTest, ClientLargerThanTheScreenShowsAllOfItScaledToFit)
-{
-    for (const LargerClientCase& sample : kLargerClientCases) {
-        SCOPED_TRACE(sample.what);
-        startAfresh();
-        fake.screenWidth = sample.boardWidth;
-        fake.screenHeight = sample.boardHeight;
-        ASSERT_EQ(openWindowed(sample.clientWidth, sample.clientHeight, sample.origin), 1u);
-        EXPECT_EQ(windowState.frameWidth, sample.frameWidth);
-        EXPECT_EQ(windowState.frameHeight, sample.frameHeight);
-        auto* pixels = reinterpret_cast<unsigned char*>(windowState.surface->pixels());
-        ASSERT_NE(pixels, nullptr);
-        fake.calls.clear();
-
-        grBufferSwap(0);
-
-        std::uint32_t stride = static_cast<std::uint32_t>(windowState.surface->rowStride());
-        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
-        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
-                  (Words{1, 0, sample.sourceY, word(sample.frameWidth), word(sample.frameHeight), stride,
-                         word(pixels)}));
-        EXPECT_EQ(fake.readViolations, 0);
-        ASSERT_EQ(countCalls("StretchBlt"), 1);
-        const PictureRect& shown = sample.picture;
-        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments,
-                  (Words{callsNamed("GetDC")[0].arguments[1], word(shown.x), word(shown.y), word(shown.width),
-                         word(shown.height), word(windowState.surface->memoryDC()), 0, 0, word(sample.frameWidth),
-                         word(sample.frameHeight), SRCCOPY, COLORONCOLOR}));
-        // The bands, and only they, are painted black.
-        LONG banded = 0;
-        for (const FakeCall& band : callsNamed("PatBlt")) {
-            banded += static_cast<LONG>(band.arguments[3] * band.arguments[4]);
-        }
-        EXPECT_EQ(banded, sample.clientWidth * sample.clientHeight - shown.width * shown.height);
     }
 }
 
@@ -306,26 +246,6 @@ TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
     }
 }
 
-struct ScaledCase {
-    const char* what;
-    LONG clientWidth;
-    LONG clientHeight;
-    PictureRect picture;  // where the 320 x 200 frame lands
-};
-
-const ScaledCase kScaledCases[] = {
-    {"twice the frame", 640, 400, {0, 0, 640, 400}},
-    {"wider: bands left and right", 800, 400, {80, 0, 640, 400}},
-    {"taller: bands above and below", 320, 400, {0, 100, 320, 200}},
-    {"one column more", 321, 200, {0, 0, 320, 200}},
-    {"smaller, odd bands", 161, 50, {40, 0, 80, 50}},
-    {"smaller", 160, 101, {0, 0, 160, 100}},
-    {"maximised on a wide screen", 1920, 1017, {146, 0, 1627, 1017}},
-    // 62.5 and 100.8 pixels: rounded, not cut.
-    {"square: a half rounds up", 100, 100, {0, 18, 100, 63}},
-    {"wide and low: rounded up", 1000, 63, {449, 0, 101, 63}},
-};
-
 // The client area as the swap painted it: how many times each pixel was
 // drawn, and whether by the picture.
 struct Coverage {
@@ -345,52 +265,232 @@ struct Coverage {
     }
 };
 
-TEST_F(FramePresentationTest, ResizedWindowShowsTheFrameScaledToFitWithBlackBands)
+// The frame index nearest the centre of picture index i.
+LONG nearestFrameIndex(LONG i, LONG pictureSize, LONG frameSize)
 {
-    for (const ScaledCase& sample : kScaledCases) {
-        SCOPED_TRACE(sample.what);
-        startAfresh();
-        ASSERT_EQ(openWindowed(320, 200), 1u);
-        fake.clientRect = RECT{0, 0, sample.clientWidth, sample.clientHeight};
-        fake.calls.clear();
+    return static_cast<LONG>((2LL * i + 1) * frameSize / (2LL * pictureSize));
+}
 
-        grBufferSwap(1);
-
-        // The read is the frame taken at the open, whatever the window's size now.
-        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
-        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
-                  (Words{1, 0, 0, 320, 200, 640, word(windowState.surface->pixels())}));
-        EXPECT_EQ(countCalls("BitBlt"), 0);
-        ASSERT_EQ(countCalls("StretchBlt"), 1);
-        std::uintptr_t target = callsNamed("GetDC").at(0).arguments[1];
-        const FakeCall stretch = callsNamed("StretchBlt")[0];
-        const PictureRect& expected = sample.picture;
-        EXPECT_EQ(stretch.arguments, (Words{target, word(expected.x), word(expected.y), word(expected.width),
-                                            word(expected.height), word(windowState.surface->memoryDC()), 0, 0, 320,
-                                            200, SRCCOPY, COLORONCOLOR}));
-
-        // Picture and black bands cover the client area once, nothing outside it.
-        Coverage coverage{sample.clientWidth, sample.clientHeight,
-                          std::vector<int>(sample.clientWidth * sample.clientHeight),
-                          std::vector<bool>(sample.clientWidth * sample.clientHeight)};
-        coverage.paint(expected.x, expected.y, expected.width, expected.height, true);
-        for (const FakeCall& band : callsNamed("PatBlt")) {
-            EXPECT_EQ(band.arguments[0], target);
-            EXPECT_EQ(band.arguments[5], static_cast<std::uintptr_t>(BLACKNESS));
-            auto x = static_cast<LONG>(band.arguments[1]);
-            auto y = static_cast<LONG>(band.arguments[2]);
-            auto w = static_cast<LONG>(band.arguments[3]);
-            auto h = static_cast<LONG>(band.arguments[4]);
-            EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= sample.clientWidth &&
-                        y + h <= sample.clientHeight)
-                << "band " << x << "," << y << " " << w << "x" << h;
-            coverage.paint(x, y, w, h, false);
+// Picture pixels of the scaled bitmap that are not the frame picture's pixel
+// nearest their centre.
+int wrongScaledPixels(const WindowSurface& surface)
+{
+    const ScaledPicture& scaled = surface.scaledPicture();
+    LONG frameWidth = surface.rectangle().right;
+    LONG frameHeight = surface.rectangle().bottom;
+    std::size_t bytes = scaled.bitCount / 8;
+    const unsigned char* frame = fake.dibMemory.at(word(surface.bitmap())).bytes.get();
+    const unsigned char* picture = fake.dibMemory.at(word(scaled.bitmap)).bytes.get();
+    int wrong = 0;
+    for (LONG y = 0; y < scaled.height; ++y) {
+        for (LONG x = 0; x < scaled.width; ++x) {
+            LONG frameX = nearestFrameIndex(x, scaled.width, frameWidth);
+            LONG frameY = nearestFrameIndex(y, scaled.height, frameHeight);
+            const unsigned char* shown = picture + (y * bitmapRowPixels(scaled.width) + x) * bytes;
+            const unsigned char* expected = frame + (frameY * bitmapRowPixels(frameWidth) + frameX) * bytes;
+            if (std::memcmp(shown, expected, bytes) != 0 && ++wrong <= 3) {
+                ADD_FAILURE() << "picture (" << x << "," << y << ") is not frame (" << frameX << "," << frameY << ")";
+            }
         }
-        EXPECT_EQ(std::count(coverage.times.begin(), coverage.times.end(), 1),
-                  static_cast<long>(coverage.times.size()))
-            << "pixels painted other than once";
-        EXPECT_EQ(fake.calls.back().name, "ReleaseDC");
-        EXPECT_EQ(fake.liveObjects.size(), 2u);
+    }
+    return wrong;
+}
+
+struct ScaledFrameCase {
+    const char* what;
+    std::uint32_t boardWidth;
+    std::uint32_t boardHeight;
+    std::uint32_t origin;
+    LONG openWidth;  // the client at the open, which sets the frame
+    LONG openHeight;
+    LONG clientWidth;  // the client at the swap
+    LONG clientHeight;
+    LONG frameWidth;  // read from row 0 of the back buffer
+    LONG frameHeight;
+    PictureRect picture;  // where it is shown
+};
+
+const ScaledFrameCase kScaledFrameCases[] = {
+    // Larger than the board's screen from the open.
+    {"a desktop-sized popup around the screen", 640, 480, 0, 1920, 1080, 1920, 1080, 640, 480, {240, 0, 1440, 1080}},
+    {"twice the screen", 640, 480, 0, 1280, 960, 1280, 960, 640, 480, {0, 0, 1280, 960}},
+    {"three times the screen", 640, 480, 0, 1920, 1440, 1920, 1440, 640, 480, {0, 0, 1920, 1440}},
+    {"wider only: the frame 1:1 between bands", 640, 480, 0, 700, 300, 700, 300, 640, 300, {30, 0, 640, 300}},
+    {"taller only", 640, 480, 0, 600, 500, 600, 500, 600, 480, {0, 10, 600, 480}},
+    {"384-row lower-left screen, taller client", 512, 384, 1, 512, 400, 512, 400, 512, 384, {0, 8, 512, 384}},
+    {"384-row lower-left screen, larger client", 512, 384, 1, 1024, 768, 1024, 768, 512, 384, {0, 0, 1024, 768}},
+    // Resized after an open at 320 x 200.
+    {"twice the frame", 640, 480, 0, 320, 200, 640, 400, 320, 200, {0, 0, 640, 400}},
+    {"wider: bands left and right", 640, 480, 0, 320, 200, 800, 400, 320, 200, {80, 0, 640, 400}},
+    {"taller: bands above and below", 640, 480, 0, 320, 200, 320, 400, 320, 200, {0, 100, 320, 200}},
+    {"one column more", 640, 480, 0, 320, 200, 321, 200, 320, 200, {0, 0, 320, 200}},
+    {"2.25 times", 640, 480, 0, 320, 200, 720, 450, 320, 200, {0, 0, 720, 450}},
+    {"smaller, odd bands", 640, 480, 0, 320, 200, 161, 50, 320, 200, {40, 0, 80, 50}},
+    {"smaller", 640, 480, 0, 320, 200, 160, 101, 320, 200, {0, 0, 160, 100}},
+    {"three quarters", 640, 480, 0, 320, 200, 240, 150, 320, 200, {0, 0, 240, 150}},
+    {"maximised on a wide screen", 640, 480, 0, 320, 200, 1920, 1017, 320, 200, {146, 0, 1627, 1017}},
+    // 62.5 and 100.8 pixels: rounded, not cut.
+    {"square: a half rounds up", 640, 480, 0, 320, 200, 100, 100, 320, 200, {0, 18, 100, 63}},
+    {"wide and low: rounded up", 640, 480, 0, 320, 200, 1000, 63, 320, 200, {449, 0, 101, 63}},
+};
+
+// Ours: a bitmap of the picture's size, each pixel the frame pixel nearest
+// its centre, blitted 1:1 (the frame itself where the picture is its size).
+// Where that bitmap cannot be made: GDI's stretch of the frame, as before,
+// with the DC's stretch mode given back. Either way the bands, and only
+// they, are black, and nothing else is held.
+TEST_F(FramePresentationTest, AClientOfAnotherSizeShowsTheFrameScaledToFitWithBlackBands)
+{
+    for (const ScaledFrameCase& sample : kScaledFrameCases) {
+        for (int bits : {24, 16}) {
+            for (bool refused : {false, true}) {
+                SCOPED_TRACE(testing::Message() << sample.what << ", " << bits << " bits"
+                                                << (refused ? ", no bitmap for the scaled picture" : ""));
+                startAfresh();
+                fake.bitsPerPixel = bits;
+                fake.ownDC = true;
+                fake.dcState[kOwnDC] = FakeDcState{kStockPalette, HALFTONE};
+                fake.screenWidth = sample.boardWidth;
+                fake.screenHeight = sample.boardHeight;
+                ASSERT_EQ(openWindowed(sample.openWidth, sample.openHeight, sample.origin), 1u);
+                ASSERT_EQ(windowState.frameWidth, sample.frameWidth);
+                ASSERT_EQ(windowState.frameHeight, sample.frameHeight);
+                fake.clientRect = RECT{0, 0, sample.clientWidth, sample.clientHeight};
+                fake.dibFails = refused;
+                fake.calls.clear();
+
+                grBufferSwap(1);
+
+                ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
+                EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
+                          (Words{1, 0, 0, word(sample.frameWidth), word(sample.frameHeight),
+                                 word(windowState.surface->rowStride()), word(windowState.surface->pixels())}));
+                EXPECT_EQ(fake.readViolations, 0);
+                const PictureRect& expected = sample.picture;
+                bool frameSized = expected.width == sample.frameWidth && expected.height == sample.frameHeight;
+                const ScaledPicture& scaled = windowState.surface->scaledPicture();
+                if (frameSized || !refused) {
+                    EXPECT_EQ(countCalls("StretchBlt"), 0);
+                    ASSERT_EQ(countCalls("BitBlt"), 1);
+                    HDC source = frameSized ? windowState.surface->memoryDC() : scaled.memoryDC;
+                    EXPECT_EQ(callsNamed("BitBlt")[0].arguments,
+                              (Words{kOwnDC, word(expected.x), word(expected.y), word(expected.width),
+                                     word(expected.height), word(source), 0, 0, SRCCOPY}));
+                } else {
+                    EXPECT_EQ(countCalls("BitBlt"), 0);
+                    ASSERT_EQ(countCalls("StretchBlt"), 1);
+                    EXPECT_EQ(callsNamed("StretchBlt")[0].arguments,
+                              (Words{kOwnDC, word(expected.x), word(expected.y), word(expected.width),
+                                     word(expected.height), word(windowState.surface->memoryDC()), 0, 0,
+                                     word(sample.frameWidth), word(sample.frameHeight), SRCCOPY, COLORONCOLOR}));
+                }
+                bool ours = !frameSized && !refused;
+                EXPECT_EQ(scaled.bitmap != nullptr, ours);
+                if (ours) {
+                    EXPECT_EQ(scaled.width, expected.width);
+                    EXPECT_EQ(scaled.height, expected.height);
+                    EXPECT_EQ(scaled.bitCount, bits == 16 ? 16 : 32);
+                    EXPECT_EQ(wrongScaledPixels(*windowState.surface), 0);
+                }
+                EXPECT_EQ(fake.dcState[kOwnDC].stretchMode, HALFTONE);
+
+                // Picture and black bands cover the client area once, nothing outside it.
+                Coverage coverage{sample.clientWidth, sample.clientHeight,
+                                  std::vector<int>(sample.clientWidth * sample.clientHeight),
+                                  std::vector<bool>(sample.clientWidth * sample.clientHeight)};
+                coverage.paint(expected.x, expected.y, expected.width, expected.height, true);
+                for (const FakeCall& band : callsNamed("PatBlt")) {
+                    EXPECT_EQ(band.arguments[0], kOwnDC);
+                    EXPECT_EQ(band.arguments[5], static_cast<std::uintptr_t>(BLACKNESS));
+                    auto x = static_cast<LONG>(band.arguments[1]);
+                    auto y = static_cast<LONG>(band.arguments[2]);
+                    auto w = static_cast<LONG>(band.arguments[3]);
+                    auto h = static_cast<LONG>(band.arguments[4]);
+                    EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= sample.clientWidth &&
+                                y + h <= sample.clientHeight)
+                        << "band " << x << "," << y << " " << w << "x" << h;
+                    coverage.paint(x, y, w, h, false);
+                }
+                EXPECT_EQ(std::count(coverage.times.begin(), coverage.times.end(), 1),
+                          static_cast<long>(coverage.times.size()))
+                    << "pixels painted other than once";
+                EXPECT_EQ(fake.calls.back().name, "ReleaseDC");
+                EXPECT_EQ(fake.liveObjects.size(), ours ? 4u : 2u);
+
+                // A refused size is not asked for again at every frame.
+                fake.calls.clear();
+                grBufferSwap(1);
+                EXPECT_EQ(countCalls("CreateDIBSection"), 0);
+                grSstWinClose();
+                EXPECT_TRUE(fake.liveObjects.empty());
+                EXPECT_EQ(fake.strayDeletions, 0);
+            }
+        }
+    }
+}
+
+// A repaint at the size of the scaled picture held blits it again, as it
+// is; one at a new size scales the held frame anew, with no read; back at
+// the frame's size the scaled picture is given back. A new frame at the
+// same size scales its rows into the bitmap held. A display change of depth
+// makes it anew in the new format.
+TEST_F(FramePresentationTest, TheScaledPictureIsMadeAgainOnlyForANewSizeANewFrameOrANewDepth)
+{
+    for (int bits : {24, 16, 8}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        startAfresh();
+        fake.bitsPerPixel = bits;
+        fake.paletteDevice = bits == 8;
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        fake.clientRect = RECT{0, 0, 640, 400};
+        grBufferSwap(1);
+        const ScaledPicture& scaled = windowState.surface->scaledPicture();
+        ASSERT_NE(scaled.bitmap, nullptr);
+        HDC heldDC = scaled.memoryDC;
+        FakeDibMemory& held = fake.dibMemory.at(word(scaled.bitmap));
+        std::memset(held.bytes.get(), 0x5A, held.size);  // a mark a rescale would overwrite
+
+        fake.calls.clear();
+        showHeldFrame(kWindow);
+        ASSERT_EQ(countCalls("BitBlt"), 1);
+        EXPECT_EQ(callsNamed("BitBlt")[0].arguments[5], word(heldDC));
+        EXPECT_EQ(countCalls("CreateDIBSection"), 0);
+        EXPECT_EQ(held.bytes[held.size / 2], 0x5A) << "the same size scaled again";
+
+        fake.calls.clear();
+        grBufferSwap(1);
+        EXPECT_EQ(countCalls("CreateDIBSection"), 0);
+        EXPECT_EQ(scaled.memoryDC, heldDC);
+        EXPECT_EQ(wrongScaledPixels(*windowState.surface), 0) << "the new frame not scaled";
+
+        fake.calls.clear();
+        fake.clientRect = RECT{0, 0, 500, 250};
+        showHeldFrame(kWindow);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        EXPECT_EQ(scaled.width, 400);
+        EXPECT_EQ(scaled.height, 250);
+        EXPECT_EQ(fake.liveObjects.count(word(heldDC)), 0u) << "the old size's picture kept";
+        EXPECT_EQ(wrongScaledPixels(*windowState.surface), 0);
+
+        // The display turns 16-bit, or back from it: the scaled picture follows.
+        fake.bitsPerPixel = bits == 16 ? 32 : 16;
+        fake.paletteDevice = false;
+        followDisplayChange(kWindow);
+        fake.calls.clear();
+        showHeldFrame(kWindow);
+        ASSERT_NE(scaled.bitmap, nullptr);
+        EXPECT_EQ(scaled.bitCount, fake.bitsPerPixel == 16 ? 16 : 32);
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        EXPECT_EQ(wrongScaledPixels(*windowState.surface), 0);
+
+        fake.clientRect = RECT{0, 0, 320, 200};
+        showHeldFrame(kWindow);
+        EXPECT_EQ(scaled.bitmap, nullptr);
+        // The surface's DC and bitmap, and a palette display's palette.
+        EXPECT_EQ(fake.liveObjects.size(), bits == 8 ? 3u : 2u);
+        grSstWinClose();
+        EXPECT_TRUE(fake.liveObjects.empty());
+        EXPECT_EQ(fake.strayDeletions, 0);
     }
 }
 
@@ -444,7 +544,7 @@ TEST_F(FramePresentationTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
         fake.calls.clear();
         grBufferSwap(1);
         EXPECT_EQ(countCalls("grLfbReadRegion"), 1);
-        EXPECT_EQ(countCalls("StretchBlt"), 1);
+        EXPECT_EQ(countCalls("BitBlt"), 1);
     }
 }
 

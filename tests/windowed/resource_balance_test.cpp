@@ -62,20 +62,25 @@ TEST_F(ResourceBalanceTest, TenThousandSwapsTakeNothingAndGiveBackEveryDC)
     int creationsAfterOpen = fake.creations;
     fake.calls.clear();
 
-    // The window is resized, minimised and restored on the way.
+    // The window is resized, minimised and restored on the way: each scaled
+    // picture size (133 x 100, then 30 x 23) costs a bitmap and its DC,
+    // given back at the next size.
     const RECT clients[] = {{0, 0, 64, 48}, {0, 0, 200, 100}, {0, 0, 0, 0}, {0, 0, 30, 90}};
     int shown = 0;
+    int scaledPictures = 0;
     for (int swap = 0; swap < 10000; ++swap) {
         fake.clientRect = clients[swap % 4];
         shown += swap % 4 != 2;
+        scaledPictures += swap % 2;
         grBufferSwap(1);
     }
 
     EXPECT_EQ(countCalls("GetDC"), shown);
     EXPECT_EQ(countCalls("ReleaseDC"), shown);
     EXPECT_EQ(countCalls("grLfbReadRegion"), shown);
-    EXPECT_EQ(fake.creations - creationsAfterOpen, shown);
-    EXPECT_EQ(fake.liveObjects.size(), 2u);  // the surface's own memory DC and bitmap
+    EXPECT_EQ(fake.creations - creationsAfterOpen, shown + 2 * scaledPictures);
+    // The surface's own memory DC and bitmap, and the last scaled picture's.
+    EXPECT_EQ(fake.liveObjects.size(), 4u);
     grSstWinClose();
     expectBalanced();
 }

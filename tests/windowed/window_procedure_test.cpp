@@ -260,8 +260,8 @@ TEST_F(WindowProcedureTest, APaintShowsTheHeldFrameAfterTheGamesOwnFromTheBitmap
         const char* blit;
     } paints[] = {
         {"at the frame's size", {0, 0, 320, 200}, "BitBlt"},
-        {"resized", {0, 0, 640, 400}, "StretchBlt"},
-        {"another shape", {0, 0, 500, 200}, "StretchBlt"},
+        {"resized", {0, 0, 640, 400}, "BitBlt"},
+        {"another shape", {0, 0, 500, 200}, "BitBlt"},
         {"minimised", {0, 0, 0, 0}, nullptr},
     };
     for (const auto& paint : paints) {

@@ -349,9 +349,14 @@ TEST_F(WindowStateTest, EmptyClientAtOpenFramesTheBoardsScreen)
         EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
                   (Words{1, 0, 0, 640, sample.boardHeight, 1280, word(windowState.surface->pixels())}));
         EXPECT_EQ(fake.readViolations, 0);
-        ASSERT_EQ(countCalls("StretchBlt"), 1);
-        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments[8], 640u);
-        EXPECT_EQ(callsNamed("StretchBlt")[0].arguments[9], sample.boardHeight);
+        // Shown scaled from the whole screen's frame.
+        PictureRect picture = fitPicture(640, static_cast<LONG>(sample.boardHeight), 400, 300);
+        const ScaledPicture& scaled = windowState.surface->scaledPicture();
+        EXPECT_EQ(scaled.width, picture.width);
+        EXPECT_EQ(scaled.height, picture.height);
+        ASSERT_EQ(countCalls("BitBlt"), 1);
+        EXPECT_EQ(callsNamed("BitBlt")[0].arguments[5], word(scaled.memoryDC));
+        EXPECT_EQ(scaled.map[scaled.width + scaled.height - 1] + 1, static_cast<std::int32_t>(sample.boardHeight));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "window_surface.h"
 
 #include "gdi_platform.h"
-#include "picture_placement.h"
 
 DisplayDepth displayDepthOf(HDC deviceContext)
 {
@@ -21,7 +20,8 @@ DisplayDepth displayDepthOfWindow(HWND window)
 WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
-      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr)
+      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
+      scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0)
 {
     RECT area{};
     if (rectangle != nullptr) {
@@ -112,6 +112,9 @@ void WindowSurface::buildPalette()
 
 void WindowSurface::releaseBitmap()
 {
+    releaseScaledPicture(&scaled_);
+    refusedWidth_ = 0;
+    refusedHeight_ = 0;
     if (memoryDC_ != nullptr) {
         gdiPlatform.selectObject(memoryDC_, previousBitmap_);
         gdiPlatform.deleteObject(bitmap_);
@@ -148,6 +151,10 @@ void WindowSurface::remakeBitmapKeepingPicture()
     SurfaceBitmapInfo oldInfo = bitmapInfo_;
     frameBuffer_ = nullptr;
     truecolour_ = wantsTruecolour();
+    // The scaled picture is of the old format: made again at the next present.
+    releaseScaledPicture(&scaled_);
+    refusedWidth_ = 0;
+    refusedHeight_ = 0;
     makeBitmap();
     if (pixels_ == nullptr) {
         // No new bitmap: the old one still shows, GDI converting at the blit.
@@ -202,6 +209,13 @@ void WindowSurface::convertRows(const GammaTables* gamma, std::int32_t firstRow,
         return;
     }
     lastGamma_ = gamma;
+    if (staleFirst_ >= staleEnd_) {
+        staleFirst_ = firstRow;
+        staleEnd_ = firstRow + rows;
+    } else {
+        staleFirst_ = firstRow < staleFirst_ ? firstRow : staleFirst_;
+        staleEnd_ = firstRow + rows > staleEnd_ ? firstRow + rows : staleEnd_;
+    }
     // A 5:6:5 bitmap takes the raw frame straight from the read, until a
     // gamma wants the frame held apart; without the memory for that, the
     // gamma goes into the read pixels in place, as the frame is read anew
@@ -253,22 +267,16 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
         applicationPalette = applyPalette(target);  // virtual on purpose
     }
     if (clientWidth == width && clientHeight == height) {
+        releaseScaledPicture(&scaled_);
         gdiPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
     } else {
-        // COLORONCOLOR drops source rows and columns; HALFTONE would average
-        // them, at hundreds of times the cost on some systems.
-        int applicationMode = gdiPlatform.setStretchBltMode(target, COLORONCOLOR);
         PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
-        gdiPlatform.stretchBlt(target, picture.x, picture.y, picture.width, picture.height, memoryDC_, 0, 0,
-                                  width, height, SRCCOPY);
+        showPicture(target, picture);
         PictureBands bands = bandsAround(picture, clientWidth, clientHeight);
         for (const PictureRect& band : bands.band) {
             if (band.width > 0 && band.height > 0) {
                 gdiPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
             }
-        }
-        if (applicationMode != 0) {
-            gdiPlatform.setStretchBltMode(target, applicationMode);
         }
     }
     // A window of an own-DC class keeps its DC's state from one GetDC to the
@@ -277,4 +285,58 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
         gdiPlatform.selectPalette(target, applicationPalette, FALSE);
     }
     gdiPlatform.releaseDC(window_, target);
+}
+
+void WindowSurface::showPicture(HDC target, const PictureRect& picture)
+{
+    LONG width = rectangle_.right - rectangle_.left;
+    LONG height = rectangle_.bottom - rectangle_.top;
+    if (picture.width == width && picture.height == height) {
+        // Only the bands are new: the frame shows 1:1 between them.
+        releaseScaledPicture(&scaled_);
+        gdiPlatform.bitBlt(target, picture.x, picture.y, width, height, memoryDC_, 0, 0, SRCCOPY);
+        return;
+    }
+    if (scaledPictureReady(picture.width, picture.height)) {
+        gdiPlatform.bitBlt(target, picture.x, picture.y, picture.width, picture.height, scaled_.memoryDC, 0, 0,
+                           SRCCOPY);
+        return;
+    }
+    // COLORONCOLOR drops source rows and columns; HALFTONE would average
+    // them, at hundreds of times the cost on some systems.
+    int applicationMode = gdiPlatform.setStretchBltMode(target, COLORONCOLOR);
+    gdiPlatform.stretchBlt(target, picture.x, picture.y, picture.width, picture.height, memoryDC_, 0, 0, width,
+                           height, SRCCOPY);
+    if (applicationMode != 0) {
+        gdiPlatform.setStretchBltMode(target, applicationMode);
+    }
+}
+
+bool WindowSurface::scaledPictureReady(LONG width, LONG height)
+{
+    LONG frameWidth = rectangle_.right - rectangle_.left;
+    LONG frameHeight = rectangle_.bottom - rectangle_.top;
+    if (bitmapBits_ == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    if (scaled_.bitmap == nullptr || scaled_.width != width || scaled_.height != height) {
+        releaseScaledPicture(&scaled_);
+        if (width == refusedWidth_ && height == refusedHeight_) {
+            return false;
+        }
+        if (!makeScaledPicture(&scaled_, width, height, frameWidth, frameHeight,
+                               truecolour_ ? kTruecolourBits : kFrameBits)) {
+            refusedWidth_ = width;
+            refusedHeight_ = height;
+            return false;
+        }
+        staleFirst_ = 0;
+        staleEnd_ = frameHeight;
+    }
+    if (staleFirst_ < staleEnd_) {
+        scalePictureRows(scaled_, bitmapBits_, bitmapRowPixels(frameWidth), staleFirst_, staleEnd_);
+        staleFirst_ = 0;
+        staleEnd_ = 0;
+    }
+    return true;
 }

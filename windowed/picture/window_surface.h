@@ -16,6 +16,8 @@
 
 #include "bitmap_description.h"
 #include "gamma_tables.h"
+#include "picture_placement.h"
+#include "scaled_picture.h"
 
 // What the window's DC showed at the latest look.
 struct DisplayDepth {
@@ -45,8 +47,11 @@ public:
     void convertRows(const GammaTables* gamma, std::int32_t firstRow, std::int32_t rows, std::int32_t width);
     // Shows the bitmap in a client area of this size: 1:1 at the top-left
     // when it is the bitmap's own size, otherwise scaled to fit, keeping the
-    // aspect ratio, with black bands. The window's DC is handed back with
-    // the palette and stretch mode it had.
+    // aspect ratio, with black bands. The scaled picture is ours, held while
+    // the picture's size differs from the frame's and made again only when
+    // that size changes or new frame rows came in; where its bitmap cannot
+    // be made, GDI stretches the frame instead. The window's DC is handed
+    // back with the palette and stretch mode it had.
     void present(LONG clientWidth, LONG clientHeight);
     // The display now has this depth: the bitmap is made anew when the
     // picture wants another one there, the raw frame carried across and the
@@ -71,6 +76,7 @@ public:
     const SurfaceBitmapInfo& bitmapInfo() const { return bitmapInfo_; }
     bool truecolour() const { return truecolour_; }
     const DisplayDepth& display() const { return display_; }
+    const ScaledPicture& scaledPicture() const { return scaled_; }
 
 private:
     void makeBitmap();
@@ -78,6 +84,10 @@ private:
     // The raw frame into a buffer of its own, for a 5:6:5 bitmap: false
     // without the memory.
     bool holdFrameApart();
+    void showPicture(HDC target, const PictureRect& picture);
+    // The scaled picture of this size holds the latest frame: false when
+    // its bitmap cannot be made.
+    bool scaledPictureReady(LONG width, LONG height);
     void convertPictureRows(const GammaTables& tables, const std::uint16_t* frame, std::int32_t firstRow,
                             std::int32_t rows, std::int32_t width);
     bool wantsTruecolour() const;
@@ -96,4 +106,12 @@ private:
     void* bitmapBits_;  // the DIB section's memory
     std::uint16_t* frameBuffer_;  // heap: the raw frame, unless a 5:6:5 bitmap holds it
     const GammaTables* lastGamma_;  // what the picture was last made through
+    ScaledPicture scaled_;
+    // A picture size whose bitmap could not be made, not tried again at
+    // every frame; 0 x 0 when none.
+    LONG refusedWidth_;
+    LONG refusedHeight_;
+    // Frame rows converted since the scaled picture was made from them.
+    std::int32_t staleFirst_;
+    std::int32_t staleEnd_;
 };

@@ -185,7 +185,7 @@ TEST_F(WindowSurfaceTest, PresentBlitsWithThePaletteSelectedAndHandsTheDCBackAsI
     };
     const Case cases[] = {
         {"own size", 637, 400, "BitBlt"},
-        {"resized", 900, 700, "StretchBlt"},
+        {"resized", 900, 700, "BitBlt"},
     };
     for (bool ownDC : {false, true}) {
         for (const Case& sample : cases) {

@@ -1,0 +1,21 @@
+#pragma once
+// The frame's picture at another size, made by us rather than by GDI's
+// stretch: each picture pixel is the frame pixel nearest its centre, so a
+// whole-number scale shows every frame pixel as an exact block. Which frame
+// column (or row) each picture column (or row) takes is worked out once for
+// a picture size, never per frame.
+
+#include <cstdint>
+
+// The frame index of each of the picture's `pictureSize` indexes:
+// floor((2i + 1) * frameSize / (2 * pictureSize)), by integers alone.
+void fillNearestMap(std::int32_t* map, std::int32_t pictureSize, std::int32_t frameSize);
+
+// One picture row from one frame row, through the column map.
+void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, const std::int32_t* columns,
+                std::int32_t count);
+void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, const std::int32_t* columns,
+                std::int32_t count);
+
+// A picture row that repeats the one before it, a word at a time.
+void copyWords(const void* source, void* destination, std::int32_t count);

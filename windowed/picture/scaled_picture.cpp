@@ -1,0 +1,79 @@
+#include "scaled_picture.h"
+
+#include "bitmap_description.h"
+#include "gdi_platform.h"
+#include "picture_scaling.h"
+
+bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG frameWidth, LONG frameHeight,
+                       WORD bitCount)
+{
+    *picture = ScaledPicture{};
+    SurfaceBitmapInfo info;
+    describeBitmap(&info, width, height, bitCount);
+    picture->memoryDC = gdiPlatform.createCompatibleDC(nullptr);
+    if (picture->memoryDC != nullptr) {
+        picture->bitmap = gdiPlatform.createDIBSection(picture->memoryDC, reinterpret_cast<const BITMAPINFO*>(&info),
+                                                       DIB_RGB_COLORS, &picture->bits, nullptr, 0);
+    }
+    if (picture->bitmap != nullptr) {
+        picture->previousBitmap = gdiPlatform.selectObject(picture->memoryDC, picture->bitmap);
+    }
+    if (picture->previousBitmap != nullptr) {
+        picture->map = static_cast<std::int32_t*>(
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height) * sizeof(std::int32_t)));
+    }
+    if (picture->map == nullptr || picture->bits == nullptr) {
+        releaseScaledPicture(picture);
+        return false;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->bitCount = bitCount;
+    fillNearestMap(picture->map, width, frameWidth);
+    fillNearestMap(picture->map + width, height, frameHeight);
+    return true;
+}
+
+void releaseScaledPicture(ScaledPicture* picture)
+{
+    if (picture->previousBitmap != nullptr) {
+        gdiPlatform.selectObject(picture->memoryDC, picture->previousBitmap);
+    }
+    if (picture->bitmap != nullptr) {
+        gdiPlatform.deleteObject(picture->bitmap);
+    }
+    if (picture->memoryDC != nullptr) {
+        gdiPlatform.deleteDC(picture->memoryDC);
+    }
+    if (picture->map != nullptr) {
+        HeapFree(GetProcessHeap(), 0, picture->map);
+    }
+    *picture = ScaledPicture{};
+}
+
+void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
+                      std::int32_t firstFrameRow, std::int32_t endFrameRow)
+{
+    const std::int32_t* columns = picture.map;
+    const std::int32_t* rows = picture.map + picture.width;
+    LONG rowPixels = bitmapRowPixels(picture.width);
+    // Rows of 4 pixels' multiple: whole words at either bit count.
+    std::int32_t rowWords = rowPixels * picture.bitCount / 32;
+    bool truecolour = picture.bitCount == kTruecolourBits;
+    for (LONG y = 0; y < picture.height; ++y) {
+        std::int32_t frameRow = rows[y];
+        if (frameRow < firstFrameRow || frameRow >= endFrameRow) {
+            continue;
+        }
+        void* pictureRow = static_cast<unsigned char*>(picture.bits) + y * rowWords * 4;
+        if (y > 0 && rows[y - 1] == frameRow) {
+            copyWords(static_cast<unsigned char*>(pictureRow) - rowWords * 4, pictureRow, rowWords);
+        } else if (truecolour) {
+            scaleRow32(static_cast<const std::uint32_t*>(framePicture) + frameRow * frameRowPixels,
+                       static_cast<std::uint32_t*>(pictureRow), columns, picture.width);
+        } else {
+            scaleRow16(static_cast<const std::uint16_t*>(framePicture) + frameRow * frameRowPixels,
+                       static_cast<std::uint16_t*>(pictureRow), columns, picture.width);
+        }
+    }
+}

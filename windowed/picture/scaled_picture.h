@@ -1,0 +1,34 @@
+#pragma once
+// The frame's picture at the size it is shown in a client of another size:
+// a bitmap of the picture's size in a memory DC of its own, made from the
+// frame-sized picture through the column and row maps, so that showing it
+// is a 1:1 blit. Made when the picture's size changes; a repaint at the
+// same size only blits it again.
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct ScaledPicture {
+    HDC memoryDC;
+    HBITMAP bitmap;
+    HGDIOBJ previousBitmap;
+    void* bits;
+    LONG width;
+    LONG height;
+    WORD bitCount;
+    // Heap: the frame column of each picture column, then the frame row of each row.
+    std::int32_t* map;
+};
+
+// A picture of this size and bit count for a frame of that size: false, and
+// nothing held, when the bitmap, its DC or the map cannot be made.
+bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG frameWidth, LONG frameHeight,
+                       WORD bitCount);
+// Gives back whatever is held; nothing is held afterwards.
+void releaseScaledPicture(ScaledPicture* picture);
+// The picture rows whose frame row is in [firstFrameRow, endFrameRow), from
+// the frame-sized picture of the same bit count (bitmap rows of
+// frameRowPixels). A row that repeats the one above it is copied.
+void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
+                      std::int32_t firstFrameRow, std::int32_t endFrameRow);
