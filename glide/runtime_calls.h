@@ -44,6 +44,16 @@ GLIDE_RUNTIME_SIGNATURE(grLfbReadRegion,
                         std::uint32_t __stdcall(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
                                                 std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                                                 void* destination))
+GLIDE_RUNTIME_SIGNATURE(grLfbWriteRegion,
+                        std::uint32_t __stdcall(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                                std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
+                                                std::uint32_t stride, const void* source))
+// The lock's information is the runtime's record of words: its size, the
+// buffer's address, its stride in bytes, the write mode and the origin.
+GLIDE_RUNTIME_SIGNATURE(grLfbLock,
+                        std::uint32_t __stdcall(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
+                                                std::uint32_t origin, std::uint32_t pixelPipeline, void* information))
+GLIDE_RUNTIME_SIGNATURE(grLfbUnlock, std::uint32_t __stdcall(std::uint32_t lockType, std::uint32_t buffer))
 GLIDE_RUNTIME_SIGNATURE(grBufferSwap, void __stdcall(std::uint32_t swapInterval))
 // The value is a float's bits, handed on as that word: loaded as a float it
 // would have a signalling NaN quieted.

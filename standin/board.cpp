@@ -5,17 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board_codes.h"
 #include "board_output_window.h"
 #include "entry_table.h"
 #include "rasterizer.h"
 #include "standin_control.h"
 
 namespace {
-
-constexpr std::uint32_t kFrontBuffer = 0;
-constexpr std::uint32_t kBackBuffer = 1;
-constexpr std::uint32_t kOriginLowerLeft = 1;
-constexpr std::uint32_t kControlDeactivate = 2;
 
 struct Board {
     bool open;
@@ -33,9 +29,11 @@ struct Board {
     std::uint32_t boardType;
     std::uint32_t fbiRevision;
     bool readFails;
+    // Region writes and write locks that reached a buffer.
+    int lfbWrites;
 };
 
-Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0, false};
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0, false, 0};
 
 // grSstQueryHardware(configuration): the board count, then four boards of
 // nine words (type, frame-buffer MB, fbiRev, texel units, SLI, texel units'
@@ -102,6 +100,12 @@ std::uint32_t openScreen(const std::uint32_t* words)
     return board.openResult;
 }
 
+// The region [x, x + width) x [y, y + height) lies on the board's screen.
+bool onScreen(int x, int y, int width, int height)
+{
+    return x >= 0 && y >= 0 && width <= board.width - x && height <= board.height - y;
+}
+
 // True when [start, start + length) lies in one committed region.
 bool isCommittedMemory(const void* start, std::size_t length)
 {
@@ -126,7 +130,7 @@ std::uint32_t readRegion(const std::uint32_t* words)
     if (!board.open || buffer > kBackBuffer || width <= 0 || height <= 0 || board.readFails) {
         return 0;
     }
-    if (x < 0 || y < 0 || x + width > board.width || y + height > board.height) {
+    if (!onScreen(x, y, width, height)) {
         ++board.boundsViolations;
         return 0;
     }
@@ -140,6 +144,59 @@ std::uint32_t readRegion(const std::uint32_t* words)
         std::memcpy(destination + static_cast<std::size_t>(row) * stride,
                     source + static_cast<std::size_t>(y + row) * board.width + x,
                     static_cast<std::size_t>(width) * 2);
+    }
+    return 1;
+}
+
+// grLfbWriteRegion(buffer, x, y, source format, width, height, stride, source): 5:6:5 pixels only.
+std::uint32_t writeRegion(const std::uint32_t* words)
+{
+    std::uint32_t buffer = words[0];
+    int x = static_cast<int>(words[1]);
+    int y = static_cast<int>(words[2]);
+    int width = static_cast<int>(words[4]);
+    int height = static_cast<int>(words[5]);
+    int stride = static_cast<int>(words[6]);
+    const auto* source = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(words[7]));
+    if (!board.open || buffer > kBackBuffer || words[3] != kSourceFormat565 || width <= 0 || height <= 0 ||
+        source == nullptr) {
+        return 0;
+    }
+    if (!onScreen(x, y, width, height)) {
+        ++board.boundsViolations;
+        return 0;
+    }
+    std::uint16_t* target = board.buffers[buffer];
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(target + static_cast<std::size_t>(y + row) * board.width + x,
+                    source + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 2);
+    }
+    ++board.lfbWrites;
+    return 1;
+}
+
+// The lock's information: its size, the buffer's address, its stride in
+// bytes, the write mode and the origin, one word each.
+constexpr int kLockInformationWords = 5;
+
+// grLfbLock(type, buffer, write mode, origin, pixel pipeline, information):
+// the buffer's own memory, 5:6:5 and top row first, whatever was asked.
+std::uint32_t lockBuffer(const std::uint32_t* words)
+{
+    std::uint32_t buffer = words[1];
+    auto* information = reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(words[5]));
+    bool writeModeTaken = words[2] == kWriteMode565 || words[2] == kWriteModeAny;
+    if (!board.open || buffer > kBackBuffer || information == nullptr ||
+        information[0] < kLockInformationWords * sizeof(std::uint32_t) ||
+        (isWriteLock(words[0]) && !writeModeTaken)) {
+        return 0;
+    }
+    information[1] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(board.buffers[buffer]));
+    information[2] = static_cast<std::uint32_t>(board.width) * 2;
+    information[3] = kWriteMode565;
+    information[4] = kOriginUpperLeft;
+    if (isWriteLock(words[0])) {
+        ++board.lfbWrites;
     }
     return 1;
 }
@@ -215,6 +272,7 @@ void resetBoard()
     board.boundsViolations = 0;
     board.boardScripted = false;
     board.readFails = false;
+    board.lfbWrites = 0;
 }
 
 std::uint32_t boardAnswer(int index, const std::uint32_t* words)
@@ -252,6 +310,12 @@ std::uint32_t boardAnswer(int index, const std::uint32_t* words)
         return 0;
     case EntryIndex::grLfbReadRegion:
         return readRegion(words);
+    case EntryIndex::grLfbWriteRegion:
+        return writeRegion(words);
+    case EntryIndex::grLfbLock:
+        return lockBuffer(words);
+    case EntryIndex::grLfbUnlock:
+        return board.open && words[1] <= kBackBuffer ? 1 : 0;
     case EntryIndex::grSstQueryHardware:
         return queryHardware(words);
     default:
@@ -305,6 +369,11 @@ void standinSetReadFails(int fails)
 int standinBoundsViolations()
 {
     return board.boundsViolations;
+}
+
+int standinLfbWrites()
+{
+    return board.lfbWrites;
 }
 
 }  // extern "C"

@@ -19,6 +19,7 @@ using StandinSetScreenSizeFunction = void (*)(int width, int height);  // 0, 0: 
 using StandinSetOpenResultFunction = void (*)(std::uint32_t result);   // grSstWinOpen's answer; 0 fails it
 using StandinBufferFunction = std::uint16_t* (*)(int buffer);           // 0 front, 1 back; null when closed
 using StandinBoundsViolationsFunction = int (*)();  // reads given a destination outside its memory
+using StandinLfbWritesFunction = int (*)();  // region writes and write locks that reached a buffer
 using StandinSetLoggingFunction = void (*)(int enabled);  // 0 stops the call log; standinReset restarts it
 // grSstQueryHardware then reports one board of this type and fbiRev and
 // returns 1; until then (and after standinReset) it finds no board.

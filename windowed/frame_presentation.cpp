@@ -4,20 +4,10 @@
 
 #include "runtime_calls.h"
 #include "frame_pacing.h"
+#include "front_buffer.h"
 #include "gdi_platform.h"
-#include "window_gamma.h"
+#include "picture_update.h"
 #include "window_procedure.h"
-
-namespace {
-
-// The client area a frame can be shown in now: false when the window is
-// minimised (or squeezed to nothing) or gone.
-bool showableClient(HWND window, RECT* client)
-{
-    return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
-}
-
-}  // namespace
 
 ReadRegion clampedReadRegion(const WindowState& state)
 {
@@ -54,25 +44,9 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     if (!showableClient(surface->window(), &client)) {
         return;
     }
-    const GammaTables* gamma = windowGammaTables();
-    std::uint16_t* pixels = surface->pixels();
     ReadRegion region = clampedReadRegion(state);
-    if (pixels != nullptr && region.height > 0) {
-        // GDI may still be reading the bitmap for the previous frame's blit.
-        gdiPlatform.gdiFlush();
-        std::int32_t stride = surface->rowStride();
-        auto* destination = reinterpret_cast<unsigned char*>(pixels) + region.destinationRow * stride;
-        std::uint32_t read = runtimeEntry<EntryIndex::grLfbReadRegion>()(
-            kBackBuffer, 0, static_cast<std::uint32_t>(region.sourceY), static_cast<std::uint32_t>(region.width),
-            static_cast<std::uint32_t>(region.height), static_cast<std::uint32_t>(stride), destination);
-        // A failed read leaves the previous picture: converted again in place,
-        // it would take the gamma twice.
-        if (read != 0) {
-            surface->convertRows(gamma, region.destinationRow, region.height, region.width);
-        }
-    }
-    surface->present(client.right, client.bottom);
-    windowState.frameHeld = true;
+    takeBoardArea(BoardArea{kBackBuffer, 0, region.sourceY, region.width, region.height}, &client);
+    frontBufferAfterSwap();
     noteFrameShownBySwap();
 }
 
@@ -85,6 +59,7 @@ bool heldFrameClient(HWND window, RECT* client)
 
 void showHeldFrame(HWND window)
 {
+    takeFrontBufferRendering();
     RECT client;
     if (heldFrameClient(window, &client)) {
         windowState.surface->present(client.right, client.bottom);

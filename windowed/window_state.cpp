@@ -4,6 +4,7 @@
 
 #include "runtime_calls.h"
 #include "frame_pacing.h"
+#include "front_buffer.h"
 #include "gdi_platform.h"
 #include "window_gamma.h"
 #include "window_platform.h"
@@ -56,6 +57,7 @@ void destroySurface()
     }
     windowState.frameHeld = false;
     windowGamma.pictureOpen = false;
+    endFrontBuffer();
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height)
@@ -124,6 +126,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
         return 1;
     }
     windowGamma.pictureOpen = true;
+    startFrontBuffer();
     chainWindowProcedure(handle);
     // Without our procedure no WM_DISPLAYCHANGE is seen: the depth is asked
     // at every frame instead.

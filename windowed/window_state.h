@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board_codes.h"
 #include "runtime_calls.h"
 #include "window_surface.h"
 
@@ -26,9 +27,6 @@ struct WindowState {
 
 extern WindowState windowState;
 
-constexpr std::uint32_t kControlDeactivate = 2;
-constexpr std::uint32_t kBackBuffer = 1;
-constexpr std::uint32_t kOriginLowerLeft = 1;
 constexpr std::int32_t kLowerLeftScreenHeight = 384;
 
 extern "C" {

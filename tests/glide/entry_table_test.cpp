@@ -57,16 +57,18 @@ TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
         return counts[static_cast<int>(Handling::Guarded)][static_cast<int>(kind)] +
                counts[static_cast<int>(Handling::GuardedByteSecondArg)][static_cast<int>(kind)];
     };
-    EXPECT_EQ(guarded(ResultKind::Word), 24);
+    EXPECT_EQ(guarded(ResultKind::Word), 20);
     EXPECT_EQ(guarded(ResultKind::HalfWord), 1);
     EXPECT_EQ(guarded(ResultKind::Float), 1);
-    EXPECT_EQ(guarded(ResultKind::Void), 88);
+    EXPECT_EQ(guarded(ResultKind::Void), 87);
     EXPECT_EQ(kEntryList[EntryIndex::guEndianSwapBytes].resultKind, ResultKind::HalfWord);
     EXPECT_EQ(kEntryList[EntryIndex::guFogTableIndexToW].resultKind, ResultKind::Float);
     EXPECT_EQ(kEntryList[EntryIndex::guTexAllocateMemory].handling, Handling::GuardedByteSecondArg);
     for (int index : {EntryIndex::grBufferSwap, EntryIndex::grSstWinOpen, EntryIndex::grSstWinClose,
                       EntryIndex::grSstControl, EntryIndex::grSstQueryHardware, EntryIndex::grSstSelect,
-                      EntryIndex::grGammaCorrectionValue, EntryIndex::grGlideShutdown}) {
+                      EntryIndex::grGammaCorrectionValue, EntryIndex::grGlideShutdown, EntryIndex::grRenderBuffer,
+                      EntryIndex::grLfbLock, EntryIndex::grLfbUnlock, EntryIndex::grLfbWriteRegion,
+                      EntryIndex::grLfbReadRegion}) {
         EXPECT_EQ(kEntryList[index].handling, Handling::Windowed) << kEntryList[index].functionName;
     }
     for (int index : {EntryIndex::grSstScreenHeight, EntryIndex::grSstScreenWidth}) {

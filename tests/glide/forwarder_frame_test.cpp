@@ -193,7 +193,7 @@ TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
         int index;
         const char* text;
     } cases[] = {
-        {EntryIndex::grLfbLock, "Error calling: _grLfbLock"},
+        {EntryIndex::grLfbConstantAlpha, "Error calling: _grLfbConstantAlpha"},
         {EntryIndex::grDrawTriangle, "Error calling: _grDrawTriangle"},
         {EntryIndex::ConvertAndDownloadRle, "Error calling: _ConvertAndDownloadRle"},
         {EntryIndex::guMPInit, "Error calling: _guMPInit"},

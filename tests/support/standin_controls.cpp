@@ -15,6 +15,7 @@ void resolveStandinControls(HMODULE standin, StandinControls* controls, std::str
     resolveExport(standin, "standinBoardWidth", &c.boardWidth, missing);
     resolveExport(standin, "standinBoardHeight", &c.boardHeight, missing);
     resolveExport(standin, "standinBoundsViolations", &c.boundsViolations, missing);
+    resolveExport(standin, "standinLfbWrites", &c.lfbWrites, missing);
     resolveExport(standin, "standinSetLogging", &c.setLogging, missing);
     resolveExport(standin, "standinSetBoard", &c.setBoard, missing);
     resolveExport(standin, "standinSetReadFails", &c.setReadFails, missing);

@@ -20,6 +20,7 @@ struct StandinControls {
     int (*boardWidth)();
     int (*boardHeight)();
     StandinBoundsViolationsFunction boundsViolations;
+    StandinLfbWritesFunction lfbWrites;
     StandinSetLoggingFunction setLogging;
     StandinSetBoardFunction setBoard;
     StandinSetReadFailsFunction setReadFails;

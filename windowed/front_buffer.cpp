@@ -1,0 +1,212 @@
+#include "front_buffer.h"
+
+#include <algorithm>
+
+#include "board_codes.h"
+#include "frame_presentation.h"
+#include "picture_update.h"
+#include "window_state.h"
+
+FrontBufferWatch frontBufferWatch;
+
+namespace {
+
+// The held frame, where a front-buffer call can be served from it.
+bool frameToServe()
+{
+    const WindowState& state = windowState;
+    return state.frameHeld && state.surface != nullptr && state.surface->pixels() != nullptr;
+}
+
+// Before the game locks the front buffer or renders into it, the board's
+// front buffer is given the frame the window shows, once after each swap:
+// the game finds that frame behind its pointer and draws over it.
+void giveBoardTheFrame()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    if (watch.boardHoldsFrame || !frameToServe()) {
+        return;
+    }
+    const WindowSurface& surface = *windowState.surface;
+    ReadRegion frame = clampedReadRegion(windowState);
+    if (frame.height <= 0) {
+        watch.boardHoldsFrame = 1;
+        return;
+    }
+    std::int32_t stride = surface.rowStride();
+    const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
+    std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(
+        kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY), kSourceFormat565,
+        static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
+        static_cast<std::uint32_t>(stride), rows);
+    watch.boardHoldsFrame = written != 0 ? 1 : 0;
+}
+
+// What the game drew into the board's front buffer over this area is taken
+// into the held frame, and shown when the window can show it.
+void takeFromBoard(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show)
+{
+    WindowSurface* surface = windowState.surface;
+    if (surface == nullptr) {
+        return;
+    }
+    RECT client;
+    bool showing = show && showableClient(surface->window(), &client);
+    takeBoardArea(BoardArea{kFrontBuffer, x, y, width, height}, showing ? &client : nullptr);
+}
+
+void takeWholeFrameFromBoard(bool show)
+{
+    ReadRegion frame = clampedReadRegion(windowState);
+    takeFromBoard(0, frame.sourceY, frame.width, frame.height, show);
+}
+
+// The region [x, x + width) x [y, y + height) lies on the board's screen.
+bool onScreen(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
+{
+    auto screenWidth = static_cast<std::uint32_t>(windowState.screenWidth);
+    auto screenHeight = static_cast<std::uint32_t>(windowState.screenHeight);
+    return width > 0 && height > 0 && x <= screenWidth && width <= screenWidth - x && y <= screenHeight &&
+           height <= screenHeight - y;
+}
+
+std::uint32_t runtimeRead(std::uint32_t buffer, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height, std::uint32_t stride, unsigned char* destination)
+{
+    return runtimeEntry<EntryIndex::grLfbReadRegion>()(buffer, static_cast<std::uint32_t>(x),
+                                                       static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(width),
+                                                       static_cast<std::uint32_t>(height), stride, destination);
+}
+
+}  // namespace
+
+void startFrontBuffer()
+{
+    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0};
+}
+
+void endFrontBuffer()
+{
+    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0};
+}
+
+void frontBufferAfterSwap()
+{
+    frontBufferWatch.boardHoldsFrame = 0;
+    // Rendering on into the front buffer: on the board it now draws over the
+    // frame just shown.
+    if (frontBufferWatch.renderingToFront) {
+        giveBoardTheFrame();
+    }
+}
+
+void takeFrontBufferRendering()
+{
+    if (frontBufferWatch.renderingToFront) {
+        takeWholeFrameFromBoard(false);
+    }
+}
+
+std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                              std::uint32_t width, std::uint32_t height, std::uint32_t stride,
+                                              void* destination)
+{
+    auto read = runtimeEntry<EntryIndex::grLfbReadRegion>();
+    // A region off the screen is the runtime's to answer, as on the board.
+    if (!frameToServe() || !onScreen(x, y, width, height)) {
+        return read(buffer, x, y, width, height, stride, destination);
+    }
+    if (frontBufferWatch.renderingToFront) {
+        takeWholeFrameFromBoard(true);
+    }
+    ReadRegion frame = clampedReadRegion(windowState);
+    auto left = static_cast<std::int32_t>(x);
+    auto top = static_cast<std::int32_t>(y);
+    std::int32_t right = left + static_cast<std::int32_t>(width);
+    std::int32_t bottom = top + static_cast<std::int32_t>(height);
+    // The part the frame covers: columns from 0, rows from sourceY.
+    std::int32_t ourRight = std::min(right, frame.width);
+    std::int32_t ourTop = std::max(top, frame.sourceY);
+    std::int32_t ourBottom = std::min(bottom, frame.sourceY + frame.height);
+    if (left >= ourRight || ourTop >= ourBottom) {
+        return read(buffer, x, y, width, height, stride, destination);
+    }
+    // The game's stride may run backwards (a picture stored bottom-up).
+    auto gameStride = static_cast<std::int32_t>(stride);
+    auto* bytes = static_cast<unsigned char*>(destination);
+    const WindowSurface& surface = *windowState.surface;
+    std::int32_t frameStride = surface.rowStride();
+    const auto* frameBytes = reinterpret_cast<const unsigned char*>(surface.pixels());
+    for (std::int32_t row = ourTop; row < ourBottom; ++row) {
+        const unsigned char* source =
+            frameBytes + (row - frame.sourceY + frame.destinationRow) * frameStride + left * 2;
+        __builtin_memcpy(bytes + (row - top) * gameStride, source, static_cast<std::size_t>(ourRight - left) * 2);
+    }
+    // The rest of the region, above, below and to the right of the frame.
+    std::uint32_t result = 1;
+    if (top < ourTop && read(buffer, x, y, width, static_cast<std::uint32_t>(ourTop - top), stride, bytes) == 0) {
+        result = 0;
+    }
+    if (ourBottom < bottom &&
+        runtimeRead(buffer, left, ourBottom, right - left, bottom - ourBottom, stride,
+                    bytes + (ourBottom - top) * gameStride) == 0) {
+        result = 0;
+    }
+    if (ourRight < right &&
+        runtimeRead(buffer, ourRight, ourTop, right - ourRight, ourBottom - ourTop, stride,
+                    bytes + (ourTop - top) * gameStride + (ourRight - left) * 2) == 0) {
+        result = 0;
+    }
+    return result;
+}
+
+std::uint32_t __stdcall frontBufferLock(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
+                                        std::uint32_t origin, std::uint32_t pixelPipeline, void* information)
+{
+    giveBoardTheFrame();
+    std::uint32_t locked =
+        runtimeEntry<EntryIndex::grLfbLock>()(lockType, buffer, writeMode, origin, pixelPipeline, information);
+    if (locked != 0 && isWriteLock(lockType)) {
+        frontBufferWatch.writeLocked = 1;
+    }
+    return locked;
+}
+
+std::uint32_t __stdcall frontBufferUnlock(std::uint32_t lockType, std::uint32_t buffer)
+{
+    std::uint32_t unlocked = runtimeEntry<EntryIndex::grLfbUnlock>()(lockType, buffer);
+    if (isWriteLock(lockType) && frontBufferWatch.writeLocked) {
+        frontBufferWatch.writeLocked = 0;
+        takeWholeFrameFromBoard(true);
+    }
+    return unlocked;
+}
+
+std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
+                                               std::uint32_t stride, const void* source)
+{
+    std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(buffer, x, y, sourceFormat, width, height,
+                                                                         stride, source);
+    // The board's front buffer may not hold the frame elsewhere: only the
+    // area written is taken from it.
+    if (written != 0 && onScreen(x, y, width, height)) {
+        takeFromBoard(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
+                      static_cast<std::int32_t>(height), true);
+    }
+    return written;
+}
+
+void __stdcall frontBufferRenderBuffer(std::uint32_t buffer)
+{
+    if (buffer == kFrontBuffer) {
+        giveBoardTheFrame();
+        runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
+        frontBufferWatch.renderingToFront = 1;
+        return;
+    }
+    // The switch back: what was rendered into the front buffer is shown.
+    runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
+    frontBufferWatch.renderingToFront = 0;
+    takeWholeFrameFromBoard(true);
+}

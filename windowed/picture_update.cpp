@@ -1,0 +1,51 @@
+#include "picture_update.h"
+
+#include <algorithm>
+
+#include "frame_presentation.h"
+#include "gdi_platform.h"
+#include "runtime_calls.h"
+#include "window_gamma.h"
+#include "window_state.h"
+
+bool showableClient(HWND window, RECT* client)
+{
+    return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
+}
+
+bool takeBoardArea(const BoardArea& area, const RECT* client)
+{
+    WindowSurface* surface = windowState.surface;
+    if (surface == nullptr) {
+        return false;
+    }
+    // The frame covers board columns 0.. and the board rows from sourceY.
+    ReadRegion frame = clampedReadRegion(windowState);
+    std::int32_t left = std::max(area.x, 0);
+    std::int32_t right = std::min(area.x + area.width, frame.width);
+    std::int32_t top = std::max(area.y, frame.sourceY);
+    std::int32_t bottom = std::min(area.y + area.height, frame.sourceY + frame.height);
+    std::uint16_t* pixels = surface->pixels();
+    bool read = true;
+    if (pixels != nullptr && left < right && top < bottom) {
+        // GDI may still be reading the bitmap for the previous blit.
+        gdiPlatform.gdiFlush();
+        std::int32_t stride = surface->rowStride();
+        std::int32_t firstRow = top - frame.sourceY + frame.destinationRow;
+        auto* destination = reinterpret_cast<unsigned char*>(pixels) + firstRow * stride + left * 2;
+        read = runtimeEntry<EntryIndex::grLfbReadRegion>()(
+                   area.buffer, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
+                   static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top),
+                   static_cast<std::uint32_t>(stride), destination) != 0;
+        // A failed read leaves the previous picture: converted again in place,
+        // it would take the gamma twice.
+        if (read) {
+            surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
+        }
+    }
+    if (client != nullptr) {
+        surface->present(client->right, client->bottom);
+    }
+    windowState.frameHeld = true;
+    return read;
+}
