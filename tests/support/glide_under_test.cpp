@@ -20,6 +20,13 @@ std::string loadGlideUnderTest(GlideUnderTest* loaded)
     resolveExport(loaded->ours, "_grGlideShutdown@0", &g.glideShutdown, &missing);
     resolveExport(loaded->ours, "_grSstQueryHardware@4", &g.queryHardware, &missing);
     resolveExport(loaded->ours, "_grGammaCorrectionValue@4", &g.gammaCorrectionValue, &missing);
+    resolveExport(loaded->ours, "_grLfbReadRegion@28", &g.lfbReadRegion, &missing);
+    resolveExport(loaded->ours, "_grLfbWriteRegion@32", &g.lfbWriteRegion, &missing);
+    resolveExport(loaded->ours, "_grLfbLock@24", &g.lfbLock, &missing);
+    resolveExport(loaded->ours, "_grLfbUnlock@8", &g.lfbUnlock, &missing);
+    resolveExport(loaded->ours, "_grRenderBuffer@4", &g.renderBuffer, &missing);
+    resolveExport(loaded->ours, "_grBufferClear@12", &g.bufferClear, &missing);
+    resolveExport(loaded->ours, "_grDrawTriangle@12", &g.drawTriangle, &missing);
     if (!missing.empty()) {
         return "missing exports:" + missing;
     }

@@ -19,6 +19,28 @@ struct OurExports {
     void(__stdcall* glideShutdown)();
     std::uint32_t(__stdcall* queryHardware)(void* configuration);
     void(__stdcall* gammaCorrectionValue)(std::uint32_t valueBits);
+    std::uint32_t(__stdcall* lfbReadRegion)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                            std::uint32_t width, std::uint32_t height, std::uint32_t stride,
+                                            void* destination);
+    std::uint32_t(__stdcall* lfbWriteRegion)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                             std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
+                                             std::uint32_t stride, const void* source);
+    std::uint32_t(__stdcall* lfbLock)(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
+                                      std::uint32_t origin, std::uint32_t pixelPipeline, void* information);
+    std::uint32_t(__stdcall* lfbUnlock)(std::uint32_t lockType, std::uint32_t buffer);
+    void(__stdcall* renderBuffer)(std::uint32_t buffer);
+    void(__stdcall* bufferClear)(std::uint32_t colour, std::uint32_t alpha, std::uint32_t depth);
+    void(__stdcall* drawTriangle)(const void* a, const void* b, const void* c);
+};
+
+// The record a lock fills in, one word each: its size, the buffer's
+// address, its stride in bytes, the write mode and the origin.
+struct LockInformation {
+    std::uint32_t size;
+    void* pointer;
+    std::uint32_t stride;
+    std::uint32_t writeMode;
+    std::uint32_t origin;
 };
 
 struct GlideUnderTest {

@@ -1,0 +1,411 @@
+// Our DLL over the stand-in in real windows: while windowed, the front
+// buffer the game reads, locks, writes and renders into is the frame the
+// window shows, as the board's front buffer is the frame its monitor shows.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "board_codes.h"
+#include "board_gamma_formula.h"
+#include "entry_table.h"
+#include "game_window.h"
+#include "rasterizer.h"
+#include "real_window_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kTypeVoodoo = 0;
+constexpr std::uint32_t kTypeVoodooRush = 1;  // no gamma table: the raw frame shows
+
+using PixelFunction = std::uint16_t (*)(int x, int y);
+
+std::uint16_t frameA(int x, int y)
+{
+    return boardPixel(x, y);
+}
+
+// Differs from frame A at every pixel.
+std::uint16_t frameB(int x, int y)
+{
+    return static_cast<std::uint16_t>(boardPixel(x, y) ^ 0xA5A5);
+}
+
+// What the board's own front buffer holds, never swapped while windowed.
+std::uint16_t staleFront(int x, int y)
+{
+    return static_cast<std::uint16_t>(boardPixel(x, y) ^ 0x0F0F);
+}
+
+// What the game draws into the front buffer: no pixel of it is one of frame B's.
+std::uint16_t drawnPixel(int x, int y)
+{
+    return static_cast<std::uint16_t>(0xF800 | ((x * 3 + y) & 0x3F) << 5 | (y & 0x1F));
+}
+
+struct Block {
+    int x;
+    int y;
+    int width;
+    int height;
+    bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+
+// The 0x00RRGGBB the window must show for each pixel within one step of
+// each channel, through the board's gamma or (null) the raw frame widened.
+int countWrongShown(HWND window, int width, int height, const std::vector<std::uint16_t>& frame,
+                    const BoardGammaFormula* gamma)
+{
+    std::vector<std::uint32_t> shown = readClientPixels(window, width, height);
+    if (shown.size() != frame.size()) {
+        return width * height;
+    }
+    int wrong = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        std::uint32_t expected = boardColourOf(frame[i], gamma);
+        for (int shift : {0, 8, 16}) {
+            int difference = static_cast<int>((shown[i] >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF);
+            if (std::abs(difference) > 1) {
+                ++wrong;
+                break;
+            }
+        }
+    }
+    return wrong;
+}
+
+class FrontBufferTest : public RealWindowTest {
+protected:
+    // A window with this client over a board screen of this size; with a
+    // Voodoo Graphics found by the game's query, its default gamma (1.7) is
+    // in force, with a Voodoo Rush none. Our DLL keeps the latest query
+    // for the process, so every case makes its own.
+    void openWindow(int clientWidth, int clientHeight, int screenWidth, int screenHeight, bool gamma)
+    {
+        controls().setBoard(gamma ? kTypeVoodoo : kTypeVoodooRush, 2);
+        std::uint32_t configuration[37] = {};
+        ASSERT_EQ(glide().queryHardware(configuration), 1u);
+        window_ = createTestWindow(100, 100, clientWidth, clientHeight);
+        ASSERT_NE(window_, nullptr);
+        controls().setScreenSize(screenWidth, screenHeight);
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        clientWidth_ = clientWidth;
+        clientHeight_ = clientHeight;
+    }
+
+    static void fill(int buffer, PixelFunction pixel)
+    {
+        std::uint16_t* pixels = controls().buffer(buffer);
+        ASSERT_NE(pixels, nullptr);
+        int width = controls().boardWidth();
+        for (int y = 0; y < controls().boardHeight(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels[y * width + x] = pixel(x, y);
+            }
+        }
+    }
+
+    // The game's frame drawn into the back buffer and swapped in.
+    static void swapIn(PixelFunction pixel)
+    {
+        fill(kBackBuffer, pixel);
+        glide().bufferSwap(0);
+    }
+
+    // The region read through our DLL with a stride of its own (three pixels
+    // over the width), each row's pixels in turn.
+    static std::vector<std::uint16_t> readThroughOurs(std::uint32_t buffer, int x, int y, int width, int height,
+                                                      std::uint32_t* result = nullptr)
+    {
+        int stridePixels = width + 3;
+        std::vector<std::uint16_t> memory(static_cast<std::size_t>(stridePixels) * height, 0xDEAD);
+        std::uint32_t read = glide().lfbReadRegion(buffer, x, y, width, height, stridePixels * 2, memory.data());
+        if (result != nullptr) {
+            *result = read;
+        }
+        std::vector<std::uint16_t> pixels;
+        for (int row = 0; row < height; ++row) {
+            pixels.insert(pixels.end(), memory.begin() + row * stridePixels,
+                          memory.begin() + row * stridePixels + width);
+        }
+        return pixels;
+    }
+
+    static std::vector<std::uint16_t> framePixels(int width, int height, PixelFunction pixel)
+    {
+        std::vector<std::uint16_t> pixels;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels.push_back(pixel(x, y));
+            }
+        }
+        return pixels;
+    }
+
+    // Runtime calls of this entry from the log's position on.
+    static int runtimeCallsOf(int index, int fromPosition)
+    {
+        int count = 0;
+        std::vector<StandinCall> calls = runtimeCalls();
+        for (std::size_t i = static_cast<std::size_t>(fromPosition); i < calls.size(); ++i) {
+            count += calls[i].index == index ? 1 : 0;
+        }
+        return count;
+    }
+
+    // A triangle over the left half of a 320 x 240 screen, in one colour.
+    static void drawRedTriangle()
+    {
+        GlideVertex corners[3] = {};
+        const float positions[3][2] = {{0.0F, 0.0F}, {160.0F, 0.0F}, {0.0F, 240.0F}};
+        for (int i = 0; i < 3; ++i) {
+            corners[i].x = positions[i][0];
+            corners[i].y = positions[i][1];
+            corners[i].r = 255.0F;
+            corners[i].oow = 1.0F;
+        }
+        glide().drawTriangle(&corners[0], &corners[1], &corners[2]);
+    }
+
+    int wrongShown(const std::vector<std::uint16_t>& frame, const BoardGammaFormula* gamma) const
+    {
+        return countWrongShown(window_, clientWidth_, clientHeight_, frame, gamma);
+    }
+
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+};
+
+const BoardGammaFormula kStandardGamma[3] = {BoardGammaFormula(1.7F), BoardGammaFormula(1.7F),
+                                             BoardGammaFormula(1.7F)};
+
+TEST_F(FrontBufferTest, ReadsAndReadLocksOfTheFrontBufferFindTheLastFrameShownAsTheBoardHoldsIt)
+{
+    const struct {
+        const char* what;
+        bool gamma;
+    } cases[] = {{"the raw frame", false}, {"the board's gamma in force", true}};
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        openWindow(320, 240, 320, 240, sample.gamma);
+        swapIn(frameA);
+        swapIn(frameB);
+        const std::vector<std::uint16_t> expectedB = framePixels(320, 240, frameB);
+        EXPECT_EQ(wrongShown(expectedB, sample.gamma ? kStandardGamma : nullptr), 0);
+
+        int before = controls().callCount();
+        std::uint32_t result = 0;
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240, &result), expectedB);
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 17, 33, 101, 57), (readThroughOurs(kBackBuffer, 17, 33, 101, 57)));
+        EXPECT_EQ(runtimeCallsOf(EntryIndex::grLfbReadRegion, before), 1) << "only the back buffer's read";
+
+        // A read lock finds the frame behind its pointer, after every swap.
+        for (PixelFunction frame : {frameB, frameA}) {
+            if (frame == frameA) {
+                swapIn(frameA);
+            }
+            LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+            ASSERT_EQ(glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information), 1u);
+            ASSERT_NE(information.pointer, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < 240; ++y) {
+                const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const unsigned char*>(
+                                                                            information.pointer) +
+                                                                        y * information.stride);
+                for (int x = 0; x < 320; ++x) {
+                    wrong += row[x] != frame(x, y) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << (frame == frameA ? "after the next swap" : "after the first");
+            EXPECT_EQ(glide().lfbUnlock(kLockReadOnly, kFrontBuffer), 1u);
+        }
+    }
+}
+
+TEST_F(FrontBufferTest, ReadAcrossTheFrameEdgeTakesTheRestFromTheRuntime)
+{
+    // A client smaller than the screen: the frame is the top-left 200 x 150.
+    openWindow(200, 150, 320, 240, false);
+    swapIn(frameB);
+    fill(kFrontBuffer, staleFront);
+
+    const Block frame{0, 0, 200, 150};
+    const Block regions[] = {{150, 100, 120, 90}, {0, 120, 320, 120}, {190, 0, 100, 240}, {20, 30, 300, 200}};
+    for (const Block& region : regions) {
+        SCOPED_TRACE(testing::Message() << region.x << "," << region.y << " " << region.width << "x" << region.height);
+        std::uint32_t result = 0;
+        std::vector<std::uint16_t> pixels =
+            readThroughOurs(kFrontBuffer, region.x, region.y, region.width, region.height, &result);
+        EXPECT_EQ(result, 1u);
+        int wrong = 0;
+        for (int y = 0; y < region.height; ++y) {
+            for (int x = 0; x < region.width; ++x) {
+                int bx = region.x + x;
+                int by = region.y + y;
+                std::uint16_t expected = frame.contains(bx, by) ? frameB(bx, by) : staleFront(bx, by);
+                wrong += pixels[static_cast<std::size_t>(y) * region.width + x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    // Wholly outside the frame, and off the screen: the game's call as it made it.
+    for (const Block& region : {Block{250, 200, 40, 30}, Block{300, 100, 40, 30}}) {
+        controls().reset();
+        std::vector<std::uint16_t> memory(static_cast<std::size_t>(region.width) * region.height);
+        glide().lfbReadRegion(kFrontBuffer, region.x, region.y, region.width, region.height, region.width * 2,
+                              memory.data());
+        std::vector<StandinCall> calls = runtimeCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].index, EntryIndex::grLfbReadRegion);
+        const std::uint32_t words[] = {kFrontBuffer,
+                                       static_cast<std::uint32_t>(region.x),
+                                       static_cast<std::uint32_t>(region.y),
+                                       static_cast<std::uint32_t>(region.width),
+                                       static_cast<std::uint32_t>(region.height),
+                                       static_cast<std::uint32_t>(region.width * 2),
+                                       static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(memory.data()))};
+        EXPECT_EQ(std::vector<std::uint32_t>(calls[0].words, calls[0].words + 7),
+                  std::vector<std::uint32_t>(words, words + 7));
+    }
+}
+
+TEST_F(FrontBufferTest, WritesIntoTheFrontBufferShowWithoutASwapThroughTheGammaAndStay)
+{
+    const Block block{40, 30, 64, 48};
+    const struct {
+        const char* what;
+        bool (*draw)(const Block& block);
+    } cases[] = {
+        {"a region written",
+         [](const Block& b) {
+             std::vector<std::uint16_t> pixels;
+             for (int y = b.y; y < b.y + b.height; ++y) {
+                 for (int x = b.x; x < b.x + b.width; ++x) {
+                     pixels.push_back(drawnPixel(x, y));
+                 }
+             }
+             return glide().lfbWriteRegion(kFrontBuffer, b.x, b.y, kSourceFormat565, b.width, b.height, b.width * 2,
+                                           pixels.data()) == 1u;
+         }},
+        {"a write lock",
+         [](const Block& b) {
+             LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+             if (glide().lfbLock(kLockWriteOnly, kFrontBuffer, kWriteMode565, 0, 0, &information) != 1u) {
+                 return false;
+             }
+             for (int y = b.y; y < b.y + b.height; ++y) {
+                 auto* row = reinterpret_cast<std::uint16_t*>(static_cast<unsigned char*>(information.pointer) +
+                                                              y * information.stride);
+                 for (int x = b.x; x < b.x + b.width; ++x) {
+                     row[x] = drawnPixel(x, y);
+                 }
+             }
+             return glide().lfbUnlock(kLockWriteOnly, kFrontBuffer) == 1u;
+         }},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        openWindow(320, 240, 320, 240, true);
+        swapIn(frameB);
+        int swapsBefore = runtimeCallsOf(EntryIndex::grBufferSwap, 0);
+
+        ASSERT_TRUE(sample.draw(block));
+
+        std::vector<std::uint16_t> expected;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                expected.push_back(block.contains(x, y) ? drawnPixel(x, y) : frameB(x, y));
+            }
+        }
+        EXPECT_EQ(wrongShown(expected, kStandardGamma), 0) << "shown at once";
+        paintOver(window_, RGB(255, 255, 255));
+        redrawNow(window_);
+        EXPECT_EQ(wrongShown(expected, kStandardGamma), 0) << "shown again by a repaint";
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), expected) << "read back raw";
+        EXPECT_EQ(runtimeCallsOf(EntryIndex::grBufferSwap, 0), swapsBefore) << "the board never swaps";
+
+        // The next swap shows the back buffer's frame, as the board's monitor would.
+        swapIn(frameA);
+        EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), kStandardGamma), 0);
+    }
+}
+
+constexpr std::uint16_t kRed = 0xF800;
+
+TEST_F(FrontBufferTest, RenderingIntoTheFrontBufferShowsAtTheSwitchBackOverTheFrameShown)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameB);
+
+    glide().renderBuffer(kFrontBuffer);
+    drawRedTriangle();
+    // Nothing of it is seen before the switch back or a paint.
+    glide().renderBuffer(kBackBuffer);
+
+    // The window shows the board's front buffer: the triangle over frame B.
+    std::vector<std::uint16_t> front(controls().buffer(kFrontBuffer), controls().buffer(kFrontBuffer) + 320 * 240);
+    int red = 0;
+    int ofFrameB = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            std::uint16_t pixel = front[static_cast<std::size_t>(y) * 320 + x];
+            red += pixel == kRed ? 1 : 0;
+            ofFrameB += pixel != kRed && pixel == frameB(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 15000);
+    EXPECT_GT(ofFrameB, 50000);
+    EXPECT_EQ(red + ofFrameB, 320 * 240) << "drawn over the frame the window showed";
+    EXPECT_EQ(wrongShown(front, nullptr), 0);
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), front);
+
+    // A swap shows the back buffer's frame.
+    swapIn(frameA);
+    EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), nullptr), 0);
+}
+
+TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndAtAFrontRead)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameB);
+    glide().renderBuffer(kFrontBuffer);
+    glide().bufferClear(0x0000FF00u, 0, 0);  // green, the whole front buffer
+    const std::vector<std::uint16_t> green(320 * 240, 0x07E0);
+
+    redrawNow(window_);
+    EXPECT_EQ(wrongShown(green, nullptr), 0) << "a paint shows it";
+
+    drawRedTriangle();
+    std::vector<std::uint16_t> front(controls().buffer(kFrontBuffer), controls().buffer(kFrontBuffer) + 320 * 240);
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), front) << "a front read gives it back";
+    EXPECT_EQ(wrongShown(front, nullptr), 0) << "and shows it";
+    glide().renderBuffer(kBackBuffer);
+}
+
+// 3dfx's readback test: a block written into the back buffer, swapped, and
+// read back from the front buffer.
+TEST_F(FrontBufferTest, ABlockWrittenToTheBackBufferAndSwappedReadsBackFromTheFrontBuffer)
+{
+    openWindow(640, 480, 640, 480, false);
+    std::vector<std::uint16_t> block;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            block.push_back(static_cast<std::uint16_t>((x * 1021 + y * 331) ^ 0x5A5A));
+        }
+    }
+    ASSERT_EQ(glide().lfbWriteRegion(kBackBuffer, 0, 0, kSourceFormat565, 64, 64, 128, block.data()), 1u);
+    glide().bufferSwap(1);
+    std::vector<std::uint16_t> readBack(64 * 64, 0);
+    ASSERT_EQ(glide().lfbReadRegion(kFrontBuffer, 0, 0, 64, 64, 128, readBack.data()), 1u);
+    EXPECT_EQ(readBack, block);
+}
+
+}  // namespace
