@@ -1,20 +1,27 @@
 // Places the stand-in runtime in the Windows directory, loads our DLL beside
 // this program, and times one call through our export against one call
 // straight into the stand-in's entry, for a 0-, a 2- and a 16-word entry.
-// The difference is what the forwarder adds to every Glide call.
+// The difference is what the forwarder adds to every Glide call. Then the
+// same for the five entries that name a buffer, off the front-buffer path:
+// of the back buffer in a windowed session, and of the front buffer before
+// any open (as in full screen), each with words the stand-in answers at
+// once, so the difference is what our export adds.
 //
 //   run_under_wine <prefix> forwarding_bench.exe [calls per round]
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "module_lookup.h"
 #include "ours_with_standin.h"
 #include "standin_control.h"
+#include "test_window.h"
 
 namespace {
 
@@ -23,6 +30,15 @@ using NoWords = void(__stdcall*)();
 using TwoWords = void(__stdcall*)(Word, Word);
 using SixteenWords = void(__stdcall*)(Word, Word, Word, Word, Word, Word, Word, Word, Word, Word, Word, Word, Word,
                                       Word, Word, Word);
+using OneWord = void(__stdcall*)(Word);
+using SixWords = Word(__stdcall*)(Word, Word, Word, Word, Word, Word);
+using SevenWords = Word(__stdcall*)(Word, Word, Word, Word, Word, Word, Word);
+using EightWords = Word(__stdcall*)(Word, Word, Word, Word, Word, Word, Word, Word);
+using TwoWordsWord = Word(__stdcall*)(Word, Word);
+
+// The buffer word of the rows below; the others are zero, which the
+// stand-in answers without work (no region, no lock information).
+Word bufferWord = 1;
 
 constexpr int kRounds = 7;
 
@@ -59,6 +75,36 @@ void callOnce(SixteenWords entry, Word seed)
     entry(seed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, seed + 15);
 }
 
+template <>
+void callOnce(OneWord entry, Word)
+{
+    entry(bufferWord);
+}
+
+template <>
+void callOnce(TwoWordsWord entry, Word)
+{
+    entry(0, bufferWord);
+}
+
+template <>
+void callOnce(SixWords entry, Word)
+{
+    entry(0, bufferWord, 0, 0, 0, 0);
+}
+
+template <>
+void callOnce(SevenWords entry, Word)
+{
+    entry(bufferWord, 0, 0, 0, 0, 0, 0);
+}
+
+template <>
+void callOnce(EightWords entry, Word)
+{
+    entry(bufferWord, 0, 0, 0, 0, 0, 0, 0);
+}
+
 template <typename Entry>
 double nanosecondsPerCall(Entry entry, long calls)
 {
@@ -71,17 +117,18 @@ double nanosecondsPerCall(Entry entry, long calls)
 
 struct Measured {
     const char* name;
+    const char* when;
     int words;
     double direct;
     double throughOurs;
 };
 
 template <typename Entry>
-Measured measure(const char* name, int words, HMODULE ours, HMODULE standin, long calls)
+Measured measure(const char* name, const char* when, int words, HMODULE ours, HMODULE standin, long calls)
 {
     auto direct = moduleFunction<Entry>(standin, name);
     auto forwarded = moduleFunction<Entry>(ours, name);
-    Measured best{name, words, 1e30, 1e30};
+    Measured best{name, when, words, 1e30, 1e30};
     if (direct == nullptr || forwarded == nullptr) {
         std::fprintf(stderr, "%s not exported\n", name);
         std::exit(1);
@@ -116,18 +163,45 @@ int main(int argumentCount, char** arguments)
     }
     setLogging(0);
 
-    Measured results[] = {
-        measure<NoWords>("_grSstIdle@0", 0, ours, standin, calls),
-        measure<TwoWords>("_grDrawLine@8", 2, ours, standin, calls),
-        measure<SixteenWords>("_ConvertAndDownloadRle@64", 16, ours, standin, calls),
+    // Before any open the front buffer's calls are off the path, as in full screen.
+    bufferWord = 0;
+    std::vector<Measured> results = {
+        measure<NoWords>("_grSstIdle@0", "", 0, ours, standin, calls),
+        measure<TwoWords>("_grDrawLine@8", "", 2, ours, standin, calls),
+        measure<SixteenWords>("_ConvertAndDownloadRle@64", "", 16, ours, standin, calls),
+        measure<SevenWords>("_grLfbReadRegion@28", "front, full screen", 7, ours, standin, calls),
+        measure<EightWords>("_grLfbWriteRegion@32", "front, full screen", 8, ours, standin, calls),
+        measure<SixWords>("_grLfbLock@24", "front, full screen", 6, ours, standin, calls),
+        measure<TwoWordsWord>("_grLfbUnlock@8", "front, full screen", 2, ours, standin, calls),
+        measure<OneWord>("_grRenderBuffer@4", "front, full screen", 1, ours, standin, calls),
     };
+
+    // A windowed session: the back buffer's calls, as a game that locks it
+    // every frame for its HUD makes them.
+    HWND window = createTestWindow(100, 100, 320, 240);
+    using WinOpen = Word(__stdcall*)(Word, Word, Word, Word, Word, Word, Word);
+    auto winOpen = moduleFunction<WinOpen>(ours, "_grSstWinOpen@28");
+    auto winClose = moduleFunction<NoWords>(ours, "_grSstWinClose@0");
+    if (window == nullptr || winOpen == nullptr || winClose == nullptr ||
+        winOpen(static_cast<Word>(reinterpret_cast<std::uintptr_t>(window)), 7, 0, 2, 0, 2, 1) == 0) {
+        std::fprintf(stderr, "no windowed session\n");
+        unloadOursWithStandin(ours);
+        return 1;
+    }
+    bufferWord = 1;
+    results.push_back(measure<SevenWords>("_grLfbReadRegion@28", "back, windowed", 7, ours, standin, calls));
+    results.push_back(measure<EightWords>("_grLfbWriteRegion@32", "back, windowed", 8, ours, standin, calls));
+    results.push_back(measure<SixWords>("_grLfbLock@24", "back, windowed", 6, ours, standin, calls));
+    results.push_back(measure<TwoWordsWord>("_grLfbUnlock@8", "back, windowed", 2, ours, standin, calls));
+    results.push_back(measure<OneWord>("_grRenderBuffer@4", "back, windowed", 1, ours, standin, calls));
+    winClose();
 
     std::printf("%ld calls per round, best of %d rounds; the stand-in's call log paused (%d calls logged)\n",
                 calls, kRounds, callCount());
-    std::printf("%-28s %5s %16s %16s %16s\n", "entry", "words", "direct ns/call", "ours ns/call",
+    std::printf("%-28s %-20s %5s %16s %16s %16s\n", "entry", "buffer", "words", "direct ns/call", "ours ns/call",
                 "added ns/call");
     for (const Measured& result : results) {
-        std::printf("%-28s %5d %16.3f %16.3f %16.3f\n", result.name, result.words, result.direct,
+        std::printf("%-28s %-20s %5d %16.3f %16.3f %16.3f\n", result.name, result.when, result.words, result.direct,
                     result.throughOurs, result.throughOurs - result.direct);
     }
 

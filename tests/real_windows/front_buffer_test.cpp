@@ -14,6 +14,7 @@
 #include "game_window.h"
 #include "rasterizer.h"
 #include "real_window_fixture.h"
+#include "word_call.h"
 
 namespace {
 
@@ -406,6 +407,44 @@ TEST_F(FrontBufferTest, ABlockWrittenToTheBackBufferAndSwappedReadsBackFromTheFr
     std::vector<std::uint16_t> readBack(64 * 64, 0);
     ASSERT_EQ(glide().lfbReadRegion(kFrontBuffer, 0, 0, 64, 64, 128, readBack.data()), 1u);
     EXPECT_EQ(readBack, block);
+}
+
+// Our functions behind the front-buffer path are reached by a jump from the
+// export: each must still give the game's stack, registers and x87 stack
+// back as a stdcall entry does, and hand back the runtime's answer.
+TEST_F(FrontBufferTest, OnTheFrontBufferPathEveryEntryReturnsAsAStdcallEntryDoes)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameB);
+    LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+    std::vector<std::uint16_t> pixels(64 * 48, 0x1234);
+    auto where = [](const void* pointer) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)); };
+    const struct {
+        int index;
+        std::vector<std::uint32_t> words;
+        std::uint32_t answer;
+    } calls[] = {
+        {EntryIndex::grLfbReadRegion, {kFrontBuffer, 250, 200, 64, 40, 128, where(pixels.data())}, 1},
+        {EntryIndex::grLfbReadRegion, {kFrontBuffer, 10, 20, 64, 48, 128, where(pixels.data())}, 1},
+        {EntryIndex::grLfbWriteRegion, {kFrontBuffer, 10, 20, kSourceFormat565, 64, 48, 128, where(pixels.data())}, 1},
+        {EntryIndex::grLfbLock, {kLockWriteOnly, kFrontBuffer, kWriteMode565, 0, 0, where(&information)}, 1},
+        {EntryIndex::grLfbUnlock, {kLockWriteOnly, kFrontBuffer}, 1},
+        {EntryIndex::grRenderBuffer, {kFrontBuffer}, kEaxBeforeCall},
+        {EntryIndex::grRenderBuffer, {kBackBuffer}, kEaxBeforeCall},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(kEntryList[call.index].functionName);
+        const void* entry =
+            reinterpret_cast<const void*>(GetProcAddress(loaded_.ours, kEntryList[call.index].decoratedName));
+        ASSERT_NE(entry, nullptr);
+        WordCallOutcome outcome = callWithWords(entry, call.words.data(), static_cast<int>(call.words.size()));
+        EXPECT_EQ(outcome.stackImbalance, 0);
+        EXPECT_EQ(outcome.floatsPushed, 0);
+        EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+        if (call.answer != kEaxBeforeCall) {
+            EXPECT_EQ(outcome.eax, call.answer);
+        }
+    }
 }
 
 }  // namespace

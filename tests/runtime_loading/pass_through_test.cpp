@@ -161,6 +161,48 @@ TEST_F(PassThroughTest, ObservedEntriesReachTheRuntimeBitForBitAndHandBackItsRes
     EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstSelect, {0xFFFFFFFFu}}}));
 }
 
+// The entries that name a buffer, before any open and in full screen: every
+// call, of the front buffer too, reaches the runtime word for word and alone
+// (no write of ours into the board), and its answer comes back.
+TEST_F(PassThroughTest, BufferEntriesReachTheRuntimeUnchangedBeforeAnOpenAndInFullScreen)
+{
+    pair.controls.setScreenSize(64, 48);
+    std::uint32_t information[5] = {20, 0, 0, 0, 0};
+    std::uint16_t pixels[16 * 8] = {};
+    auto where = [](const void* pointer) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)); };
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "in full screen" : "before any open");
+        if (open) {
+            ASSERT_NE(callOurs(EntryIndex::grSstWinOpen, {0, 7, 0, 2, 0, 2, 1}).eax, 0u);
+        }
+        for (std::uint32_t buffer : {0u, 1u}) {
+            SCOPED_TRACE(buffer == 0 ? "front buffer" : "back buffer");
+            const std::pair<int, std::vector<std::uint32_t>> calls[] = {
+                {EntryIndex::grLfbReadRegion, {buffer, 3, 2, 16, 8, 32, where(pixels)}},
+                {EntryIndex::grLfbWriteRegion, {buffer, 3, 2, 0, 16, 8, 32, where(pixels)}},
+                {EntryIndex::grLfbLock, {1, buffer, 0, 0, 0, where(information)}},
+                {EntryIndex::grLfbUnlock, {1, buffer}},
+                {EntryIndex::grLfbLock, {0x10, buffer, 0xFF, 1, 1, where(information)}},
+                {EntryIndex::grLfbUnlock, {0x10, buffer}},
+                {EntryIndex::grRenderBuffer, {buffer}},
+                {EntryIndex::grRenderBuffer, {1 - buffer}},
+            };
+            for (const auto& call : calls) {
+                SCOPED_TRACE(kEntryList[call.first].functionName);
+                std::uint32_t result = telltaleResultForRow(call.first);
+                pair.controls.setResult(call.first, result);
+                std::size_t logged = runtimeLog().size();
+                WordCallOutcome outcome = callOurs(call.first, call.second);
+                Log log = runtimeLog();
+                EXPECT_EQ(Log(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()), (Log{call}));
+                EXPECT_EQ(outcome.stackImbalance, 0);
+                EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+                expectResultHandedBack(outcome, kEntryList[call.first].resultKind, result);
+            }
+        }
+    }
+}
+
 TEST_F(PassThroughTest, FullScreenOpenControlSwapAndCloseReachTheRuntimeUnchanged)
 {
     pair.controls.setScreenSize(640, 480);
