@@ -278,4 +278,40 @@ TEST_F(DesktopPictureTest, FailedReadsShowThePreviousPictureUnchanged)
     ASSERT_EQ(loaded_.controls.boundsViolations(), 0);
 }
 
+// At every depth the front buffer is the raw frame as the board holds it,
+// with the gamma in force, and what the game writes into it shows through
+// the gamma as a swapped frame does.
+TEST_F(DesktopPictureTest, FrontBufferReadsGiveTheRawFrameAndWritesIntoItShowThroughTheGamma)
+{
+    openWithFrame(kTypeVoodoo);
+    BoardGammaFormula standard(1.7F);
+    expectBoardPicture(&standard, kFrameWidth, kFrameHeight);
+    const int pixels = kFrameWidth * kFrameHeight;
+    std::vector<std::uint16_t> read(static_cast<std::size_t>(pixels));
+    ASSERT_EQ(loaded_.glide.lfbReadRegion(0, 0, 0, kFrameWidth, kFrameHeight, kFrameWidth * 2, read.data()), 1u);
+    int wrong = 0;
+    for (int i = 0; i < pixels; ++i) {
+        wrong += read[static_cast<std::size_t>(i)] != framePixel(i % kFrameWidth, i / kFrameWidth) ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << "read back at " << displayBits() << " bits";
+
+    std::vector<std::uint16_t> drawn;
+    for (int i = 0; i < pixels; ++i) {
+        drawn.push_back(static_cast<std::uint16_t>(~framePixel(i % kFrameWidth, i / kFrameWidth)));
+    }
+    ASSERT_EQ(loaded_.glide.lfbWriteRegion(0, 0, 0, 0, kFrameWidth, kFrameHeight, kFrameWidth * 2, drawn.data()), 1u);
+    int bits = displayBits();
+    if (bits != 8) {
+        std::vector<std::uint32_t> shown = readClientPixels(window_, kFrameWidth, kFrameHeight);
+        int wrongShown = 0;
+        for (int i = 0; i < pixels; ++i) {
+            std::size_t at = static_cast<std::size_t>(i);
+            wrongShown += closeEnough(shownColour(shown[at]), boardColour(drawn[at], &standard), bits) ? 0 : 1;
+        }
+        EXPECT_EQ(wrongShown, 0) << "of " << pixels << " pixels at " << bits << " bits";
+    }
+    ASSERT_EQ(loaded_.glide.lfbReadRegion(0, 0, 0, kFrameWidth, kFrameHeight, kFrameWidth * 2, read.data()), 1u);
+    EXPECT_EQ(read, drawn);
+}
+
 }  // namespace
