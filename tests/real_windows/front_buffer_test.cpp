@@ -83,7 +83,8 @@ protected:
     // Voodoo Graphics found by the game's query, its default gamma (1.7) is
     // in force, with a Voodoo Rush none. Our DLL keeps the latest query
     // for the process, so every case makes its own.
-    void openWindow(int clientWidth, int clientHeight, int screenWidth, int screenHeight, bool gamma)
+    void openWindow(int clientWidth, int clientHeight, int screenWidth, int screenHeight, bool gamma,
+                    std::uint32_t origin = kOriginUpperLeft)
     {
         controls().setBoard(gamma ? kTypeVoodoo : kTypeVoodooRush, 2);
         std::uint32_t configuration[37] = {};
@@ -91,7 +92,7 @@ protected:
         window_ = createTestWindow(100, 100, clientWidth, clientHeight);
         ASSERT_NE(window_, nullptr);
         controls().setScreenSize(screenWidth, screenHeight);
-        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        ASSERT_EQ(openIn(window_, kResolution640x480, origin), 1u);
         clientWidth_ = clientWidth;
         clientHeight_ = clientHeight;
     }
@@ -230,38 +231,62 @@ TEST_F(FrontBufferTest, ReadsAndReadLocksOfTheFrontBufferFindTheLastFrameShownAs
 
 TEST_F(FrontBufferTest, ReadAcrossTheFrameEdgeTakesTheRestFromTheRuntime)
 {
-    // A client smaller than the screen: the frame is the top-left 200 x 150.
-    openWindow(200, 150, 320, 240, false);
-    swapIn(frameB);
-    fill(kFrontBuffer, staleFront);
-
-    const Block frame{0, 0, 200, 150};
-    const Block regions[] = {{150, 100, 120, 90}, {0, 120, 320, 120}, {190, 0, 100, 240}, {20, 30, 300, 200}};
-    for (const Block& region : regions) {
-        SCOPED_TRACE(testing::Message() << region.x << "," << region.y << " " << region.width << "x" << region.height);
-        std::uint32_t result = 0;
-        std::vector<std::uint16_t> pixels =
-            readThroughOurs(kFrontBuffer, region.x, region.y, region.width, region.height, &result);
-        EXPECT_EQ(result, 1u);
-        int wrong = 0;
-        for (int y = 0; y < region.height; ++y) {
-            for (int x = 0; x < region.width; ++x) {
-                int bx = region.x + x;
-                int by = region.y + y;
-                std::uint16_t expected = frame.contains(bx, by) ? frameB(bx, by) : staleFront(bx, by);
-                wrong += pixels[static_cast<std::size_t>(y) * region.width + x] != expected ? 1 : 0;
+    const struct {
+        const char* what;
+        int clientWidth;
+        int clientHeight;
+        int screenWidth;
+        int screenHeight;
+        std::uint32_t origin;
+        Block frame;  // in board coordinates
+        std::vector<Block> regions;
+    } cases[] = {
+        {"a client smaller than the screen", 200, 150, 320, 240, kOriginUpperLeft, {0, 0, 200, 150},
+         {{150, 100, 120, 90}, {0, 120, 320, 120}, {190, 0, 100, 240}, {20, 30, 300, 200}}},
+        // The frame is the screen's last 300 rows.
+        {"the 384-row rule", 512, 300, 512, 384, kOriginLowerLeft, {0, 84, 512, 300},
+         {{0, 0, 512, 384}, {100, 50, 64, 64}, {0, 300, 512, 84}}},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        TearDown();
+        SetUp();
+        openWindow(sample.clientWidth, sample.clientHeight, sample.screenWidth, sample.screenHeight, false,
+                   sample.origin);
+        swapIn(frameB);
+        fill(kFrontBuffer, staleFront);
+        for (const Block& region : sample.regions) {
+            SCOPED_TRACE(testing::Message() << region.x << "," << region.y << " " << region.width << "x"
+                                            << region.height);
+            std::uint32_t result = 0;
+            std::vector<std::uint16_t> pixels =
+                readThroughOurs(kFrontBuffer, region.x, region.y, region.width, region.height, &result);
+            EXPECT_EQ(result, 1u);
+            int wrong = 0;
+            for (int y = 0; y < region.height; ++y) {
+                for (int x = 0; x < region.width; ++x) {
+                    int bx = region.x + x;
+                    int by = region.y + y;
+                    std::uint16_t expected = sample.frame.contains(bx, by) ? frameB(bx, by) : staleFront(bx, by);
+                    wrong += pixels[static_cast<std::size_t>(y) * region.width + x] != expected ? 1 : 0;
+                }
             }
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
     }
 
     // Wholly outside the frame, and off the screen: the game's call as it made it.
+    TearDown();
+    SetUp();
+    openWindow(200, 150, 320, 240, false);
+    swapIn(frameB);
     for (const Block& region : {Block{250, 200, 40, 30}, Block{300, 100, 40, 30}}) {
-        controls().reset();
+        std::size_t before = static_cast<std::size_t>(controls().callCount());
         std::vector<std::uint16_t> memory(static_cast<std::size_t>(region.width) * region.height);
         glide().lfbReadRegion(kFrontBuffer, region.x, region.y, region.width, region.height, region.width * 2,
                               memory.data());
-        std::vector<StandinCall> calls = runtimeCalls();
+        std::vector<StandinCall> all = runtimeCalls();
+        std::vector<StandinCall> calls(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].index, EntryIndex::grLfbReadRegion);
         const std::uint32_t words[] = {kFrontBuffer,
@@ -388,7 +413,26 @@ TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndAtAF
     std::vector<std::uint16_t> front(controls().buffer(kFrontBuffer), controls().buffer(kFrontBuffer) + 320 * 240);
     EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), front) << "a front read gives it back";
     EXPECT_EQ(wrongShown(front, nullptr), 0) << "and shows it";
+
+    // A swap while still rendering into the front buffer: the board's swap
+    // would have made the frame just shown the buffer drawn into.
+    swapIn(frameA);
+    EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), nullptr), 0);
+    drawRedTriangle();
     glide().renderBuffer(kBackBuffer);
+    std::vector<std::uint16_t> overA = readThroughOurs(kFrontBuffer, 0, 0, 320, 240);
+    int red = 0;
+    int ofFrameA = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            std::uint16_t pixel = overA[static_cast<std::size_t>(y) * 320 + x];
+            red += pixel == kRed ? 1 : 0;
+            ofFrameA += pixel != kRed && pixel == frameA(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 15000);
+    EXPECT_EQ(red + ofFrameA, 320 * 240) << "drawn over frame A";
+    EXPECT_EQ(wrongShown(overA, nullptr), 0);
 }
 
 // 3dfx's readback test: a block written into the back buffer, swapped, and
