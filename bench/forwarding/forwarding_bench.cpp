@@ -7,7 +7,10 @@
 // any open (as in full screen), each with words the stand-in answers at
 // once, so the difference is what our export adds.
 //
-//   run_under_wine <prefix> forwarding_bench.exe [calls per round]
+//   run_under_wine <prefix> forwarding_bench.exe [calls per round] [rounds]
+//
+// On a machine shared with other work, many short rounds (2000000 41) give
+// steadier best figures than a few long ones.
 
 #include <windows.h>
 
@@ -40,7 +43,7 @@ using TwoWordsWord = Word(__stdcall*)(Word, Word);
 // stand-in answers without work (no region, no lock information).
 Word bufferWord = 1;
 
-constexpr int kRounds = 7;
+int rounds = 7;
 
 double secondsNow()
 {
@@ -134,7 +137,7 @@ Measured measure(const char* name, const char* when, int words, HMODULE ours, HM
         std::exit(1);
     }
     // Alternating the two within each round lets drift in clock or load hit both alike.
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         best.direct = std::min(best.direct, nanosecondsPerCall(direct, calls));
         best.throughOurs = std::min(best.throughOurs, nanosecondsPerCall(forwarded, calls));
     }
@@ -146,6 +149,9 @@ Measured measure(const char* name, const char* when, int words, HMODULE ours, HM
 int main(int argumentCount, char** arguments)
 {
     long calls = argumentCount > 1 ? std::atol(arguments[1]) : 20000000L;
+    if (argumentCount > 2) {
+        rounds = std::max(1, std::atoi(arguments[2]));
+    }
     HMODULE ours = nullptr;
     HMODULE standin = nullptr;
     std::string failure = loadOursWithStandin(&ours, &standin);
@@ -197,7 +203,7 @@ int main(int argumentCount, char** arguments)
     winClose();
 
     std::printf("%ld calls per round, best of %d rounds; the stand-in's call log paused (%d calls logged)\n",
-                calls, kRounds, callCount());
+                calls, rounds, callCount());
     std::printf("%-28s %-20s %5s %16s %16s %16s\n", "entry", "buffer", "words", "direct ns/call", "ours ns/call",
                 "added ns/call");
     for (const Measured& result : results) {
