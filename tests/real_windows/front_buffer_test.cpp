@@ -226,6 +226,20 @@ TEST_F(FrontBufferTest, ReadsAndReadLocksOfTheFrontBufferFindTheLastFrameShownAs
             EXPECT_EQ(wrong, 0) << (frame == frameA ? "after the next swap" : "after the first");
             EXPECT_EQ(glide().lfbUnlock(kLockReadOnly, kFrontBuffer), 1u);
         }
+
+        // The board is given the frame once a swap, at its first lock.
+        auto readLock = [] {
+            LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+            bool locked = glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information) == 1u;
+            return glide().lfbUnlock(kLockReadOnly, kFrontBuffer) == 1u && locked;
+        };
+        int writes = controls().lfbWrites();
+        ASSERT_TRUE(readLock());
+        EXPECT_EQ(controls().lfbWrites(), writes) << "none again before the next swap";
+        swapIn(frameB);
+        ASSERT_TRUE(readLock());
+        ASSERT_TRUE(readLock());
+        EXPECT_EQ(controls().lfbWrites(), writes + 1) << "one after it";
     }
 }
 
