@@ -40,7 +40,7 @@ std::uint16_t staleFront(int x, int y)
     return static_cast<std::uint16_t>(boardPixel(x, y) ^ 0x0F0F);
 }
 
-// What the game draws into the front buffer: no pixel of it is one of frame B's.
+// What the game draws into the front buffer.
 std::uint16_t drawnPixel(int x, int y)
 {
     return static_cast<std::uint16_t>(0xF800 | ((x * 3 + y) & 0x3F) << 5 | (y & 0x1F));
