@@ -135,24 +135,29 @@ double frameLoopSeconds(const std::string& output) {
     return frames / framesPerSecond;
 }
 
-// A windowed game keeps the board's pace: 120 frames of grBufferSwap(1) at
-// the 60 Hz the sample opens with take two seconds (loosely: the machines
-// are noisy), and without a swap interval far less.
-TEST(WindowedSamplePace, SwapIntervalOneKeepsSixtyHertzAndZeroRunsFree) {
+// A windowed game keeps the board's pace, on a machine of any speed: 120
+// frames of grBufferSwap(1) at the 60 Hz the sample opens with take at least
+// the 119 periods from the first swap to the last (less the rounding of the
+// fps it prints). Interval 0 never waits: 120 frames of a small client, which
+// draw here at some 3000 fps, take less than half of those periods even on a
+// machine 25 times slower, where a wait of a period a swap would take them all.
+// How close to 60 Hz, and how much faster a free game runs, are bench/pace's
+// figures and the demo's fps line.
+TEST(WindowedSamplePace, SwapIntervalOneComesNoSoonerThanItsPeriodsAndZeroNeverWaits) {
     requireBoardRuntime();
+    constexpr double kPeriodSeconds = 1.0 / 60;
+    constexpr double kFpsRoundingSeconds = 0.005;
     const SampleRun paced = runSample("--size 320x240 --frames 120");
     ASSERT_TRUE(paced.finished);
     ASSERT_EQ(paced.exitCode, 0u) << paced.output;
-    const double pacedSeconds = frameLoopSeconds(paced.output);
-    EXPECT_GE(pacedSeconds, 1.6) << paced.output;
-    EXPECT_LE(pacedSeconds, 3.0) << paced.output;
+    EXPECT_GE(frameLoopSeconds(paced.output), 119 * kPeriodSeconds - kFpsRoundingSeconds) << paced.output;
 
-    const SampleRun free = runSample("--size 320x240 --frames 120 --swap-interval 0");
+    const SampleRun free = runSample("--size 64x48 --frames 120 --swap-interval 0");
     ASSERT_TRUE(free.finished);
     ASSERT_EQ(free.exitCode, 0u) << free.output;
     const double freeSeconds = frameLoopSeconds(free.output);
     EXPECT_GT(freeSeconds, 0.0) << free.output;
-    EXPECT_LT(freeSeconds, pacedSeconds / 2) << free.output;
+    EXPECT_LT(freeSeconds, 119 * kPeriodSeconds / 2) << free.output;
 }
 
 // Windowed, the frames go to the window and never to the board, whose output

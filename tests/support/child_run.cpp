@@ -5,6 +5,15 @@
 
 #include "module_folders.h"
 
+namespace {
+
+// Only a guard against a child that never ends, so the test reports it
+// instead of CTest's timeout ending the whole folder; a healthy child ends
+// in about a second, and in well under a minute on a machine ten times slower.
+constexpr DWORD kHungChildMilliseconds = 120000;
+
+}  // namespace
+
 ChildRun runChildBeside(const std::string& program)
 {
     const std::string folder = executableFolder();
@@ -17,7 +26,7 @@ ChildRun runChildBeside(const std::string& program)
     if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         return run;
     }
-    run.finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    run.finished = WaitForSingleObject(process.hProcess, kHungChildMilliseconds) == WAIT_OBJECT_0;
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
