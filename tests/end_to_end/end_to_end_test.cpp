@@ -138,26 +138,25 @@ double frameLoopSeconds(const std::string& output) {
 // A windowed game keeps the board's pace, on a machine of any speed: 120
 // frames of grBufferSwap(1) at the 60 Hz the sample opens with take at least
 // the 119 periods from the first swap to the last (less the rounding of the
-// fps it prints). Interval 0 never waits: 120 frames of a small client, which
-// draw here at some 3000 fps, take less than half of those periods even on a
-// machine 25 times slower, where a wait of a period a swap would take them all.
-// How close to 60 Hz, and how much faster a free game runs, are bench/pace's
-// figures and the demo's fps line.
-TEST(WindowedSamplePace, SwapIntervalOneComesNoSoonerThanItsPeriodsAndZeroNeverWaits) {
+// fps it prints). With --swap-interval 0 the sample runs and reports its rate;
+// that it never waits is seen at our DLL's own imports (real_windows), since
+// on a machine that draws slower than 60 Hz every paced frame comes late and
+// is shown at once, so no clock tells the two apart there. How close to 60 Hz,
+// and how much faster a free game runs, are bench/pace's figures and the
+// demo's fps line.
+TEST(WindowedSamplePace, SwapIntervalOneComesNoSoonerThanItsPeriods) {
     requireBoardRuntime();
     constexpr double kPeriodSeconds = 1.0 / 60;
     constexpr double kFpsRoundingSeconds = 0.005;
     const SampleRun paced = runSample("--size 320x240 --frames 120");
-    ASSERT_TRUE(paced.finished);
+    ASSERT_TRUE(paced.finished) << paced.output;
     ASSERT_EQ(paced.exitCode, 0u) << paced.output;
     EXPECT_GE(frameLoopSeconds(paced.output), 119 * kPeriodSeconds - kFpsRoundingSeconds) << paced.output;
 
-    const SampleRun free = runSample("--size 64x48 --frames 120 --swap-interval 0");
-    ASSERT_TRUE(free.finished);
+    const SampleRun free = runSample("--size 320x240 --frames 120 --swap-interval 0");
+    ASSERT_TRUE(free.finished) << free.output;
     ASSERT_EQ(free.exitCode, 0u) << free.output;
-    const double freeSeconds = frameLoopSeconds(free.output);
-    EXPECT_GT(freeSeconds, 0.0) << free.output;
-    EXPECT_LT(freeSeconds, 119 * kPeriodSeconds / 2) << free.output;
+    EXPECT_GT(frameLoopSeconds(free.output), 0.0) << free.output;
 }
 
 // Windowed, the frames go to the window and never to the board, whose output

@@ -14,8 +14,9 @@ namespace {
 std::string gameFolder() { return executableFolder() + "\\game\\"; }
 
 // Only a guard against a sample that never ends, so the suite reports it
-// instead of waiting for CTest's timeout; a healthy run takes a second or two.
-constexpr DWORD kHungSampleMilliseconds = 120000;
+// instead of waiting for CTest's timeout; a healthy run takes a second or
+// two, and half a minute on a machine that emulates 32-bit code.
+constexpr DWORD kHungSampleMilliseconds = 300000;
 
 }  // namespace
 
@@ -34,27 +35,30 @@ SampleRun runSample(const std::string& arguments) {
     writable.push_back('\0');
 
     // The sample's output goes to a file the child inherits; a pipe would
-    // need reading while it runs.
-    const std::string outputPath = gameFile("sample_output.txt");
+    // need reading while it runs. A file of its own each run: a slow
+    // machine may not yet have closed the last run's copy of the handle, and
+    // its output must never be read as this run's.
+    static int runs = 0;
+    const std::string outputPath = gameFile("sample_output_" + std::to_string(++runs) + ".txt");
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        return SampleRun{false, 0, "cannot create " + outputPath + ": error " + std::to_string(GetLastError())};
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (output != INVALID_HANDLE_VALUE) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = output;
-        startup.hStdError = output;
-    }
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessA(application.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         gameFolder().c_str(), &startup, &process);
-    if (output != INVALID_HANDLE_VALUE) {
-        CloseHandle(output);
-    }
+    const DWORD startError = started ? 0 : GetLastError();
+    CloseHandle(output);
     if (!started) {
-        return SampleRun{false, 0, std::string()};
+        return SampleRun{false, 0, "cannot start " + application + ": error " + std::to_string(startError)};
     }
     SampleRun run{false, 0, std::string()};
     if (WaitForSingleObject(process.hProcess, kHungSampleMilliseconds) == WAIT_OBJECT_0) {
@@ -69,5 +73,7 @@ SampleRun runSample(const std::string& arguments) {
     CloseHandle(process.hProcess);
     std::ifstream printed(outputPath, std::ios::binary);
     run.output.assign(std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>());
+    printed.close();
+    DeleteFileA(outputPath.c_str());
     return run;
 }

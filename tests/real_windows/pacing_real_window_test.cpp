@@ -1,6 +1,7 @@
-// A game that keeps the x87 at 24-bit precision, as Glide itself asks, a
-// hundred hours into the session as our DLL's performance counter sees it:
-// windowed swaps in a real window still keep the refresh rate's pace.
+// Windowed swaps in a real window keep the refresh rate's pace, for a game
+// that keeps the x87 at 24-bit precision, as Glide itself asks, a hundred
+// hours into the session as our DLL's performance counter sees it; and a
+// swap at interval 0 never waits.
 //
 // The pace is judged by what the DLL decided, seen through its own imports:
 // the counter readings it let each frame go at, and the sleeps it asked for.
@@ -31,6 +32,7 @@ LONGLONG counterAhead = 0;
 LONGLONG latestReading = 0;
 int readings = 0;
 DWORD sleptInSwap = 0;
+int sleepCalls = 0;
 
 BOOL WINAPI counterMovedAhead(LARGE_INTEGER* counter)
 {
@@ -44,6 +46,7 @@ BOOL WINAPI counterMovedAhead(LARGE_INTEGER* counter)
 void WINAPI countedSleep(DWORD milliseconds)
 {
     sleptInSwap += milliseconds;
+    ++sleepCalls;
     realSleep(milliseconds);
 }
 
@@ -124,6 +127,41 @@ TEST(PacingRealWindowTest, SinglePrecisionCallerKeepsThePaceAHundredHoursIn)
     }
     EXPECT_GE(letGo.back() - letGo.front(), runCounts);
     EXPECT_GE(lastReturn - firstCall, kSwaps * kPeriodMs);
+}
+
+// Interval 0 returns as soon as the frame is shown: no sleep, not even a
+// yield, at any swap.
+TEST(PacingRealWindowTest, SwapIntervalZeroNeverWaits)
+{
+    GlideUnderTest loaded{};
+    ASSERT_EQ(loadGlideUnderTest(&loaded), "");
+    loaded.controls.setLogging(0);
+    HWND window = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window, nullptr);
+    realSleep = reinterpret_cast<SleepCall>(
+        redirectImport(loaded.ours, "kernel32.dll", "Sleep", reinterpret_cast<void*>(&countedSleep)));
+    ASSERT_NE(realSleep, nullptr);
+    ASSERT_EQ(loaded.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
+                                   kResolution640x480, 0, 2, 0, 2, 1),
+              1u);
+    sleepCalls = 0;
+    for (int swap = 0; swap < 30; ++swap) {
+        pumpMessages();
+        loaded.glide.bufferSwap(0);
+    }
+    const int sleptAtIntervalZero = sleepCalls;
+    // The seam sees the wait of a paced swap, so its silence above counts:
+    // eight periods after the last swap, which no machine's blit outlasts.
+    loaded.glide.bufferSwap(8);
+    const int sleptAtIntervalEight = sleepCalls - sleptAtIntervalZero;
+    loaded.glide.winClose();
+    redirectImport(loaded.ours, "kernel32.dll", "Sleep", reinterpret_cast<void*>(realSleep));
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    loaded.controls.setLogging(1);
+    unloadGlideUnderTest(&loaded);
+
+    EXPECT_EQ(sleptAtIntervalZero, 0);
+    EXPECT_GT(sleptAtIntervalEight, 0);
 }
 
 }  // namespace
