@@ -29,6 +29,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         if (reserved == nullptr) {
             unchainWindowProcedureForUnload();
             destroySurface();
+            endSurfaceGuard();
             endFramePace();
             releaseFineTimer();
             releaseDriver();

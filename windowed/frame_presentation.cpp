@@ -7,7 +7,6 @@
 #include "front_buffer.h"
 #include "gdi_platform.h"
 #include "picture_update.h"
-#include "window_procedure.h"
 
 ReadRegion clampedReadRegion(const WindowState& state)
 {
@@ -47,29 +46,47 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     ReadRegion region = clampedReadRegion(state);
     takeBoardArea(BoardArea{kBackBuffer, 0, region.sourceY, region.width, region.height}, &client);
     frontBufferAfterSwap();
-    noteFrameShownBySwap();
+    ++windowState.framesShown;
 }
 
 bool heldFrameClient(HWND window, RECT* client)
 {
+    guardSurface();
     const WindowState& state = windowState;
-    return state.windowed && state.frameHeld && state.surface != nullptr && state.surface->window() == window &&
-           showableClient(window, client);
+    bool held = state.windowed && state.frameHeld && state.surface != nullptr && state.surface->window() == window &&
+                showableClient(window, client);
+    unguardSurface();
+    return held;
 }
 
 void showHeldFrame(HWND window)
 {
+    // A runtime read, so outside the guard.
     takeFrontBufferRendering();
+    guardSurface();
+    if (windowState.displayToFollow) {
+        followDisplayChange(window);
+    }
     RECT client;
     if (heldFrameClient(window, &client)) {
         windowState.surface->present(client.right, client.bottom);
     }
+    unguardSurface();
 }
 
 void followDisplayChange(HWND window)
 {
-    WindowSurface* surface = windowState.surface;
-    if (windowState.windowed && surface != nullptr && surface->window() == window) {
-        surface->followDisplay(displayDepthOfWindow(window));
+    guardSurface();
+    WindowState& state = windowState;
+    WindowSurface* surface = state.surface;
+    if (state.windowed && surface != nullptr && surface->window() == window) {
+        state.displayToFollow = true;
+        // No DC (Windows 9x has only five to share) says nothing of the depth.
+        DisplayDepth depth = state.frameBeingRead ? DisplayDepth{0, false} : displayDepthOfWindow(window);
+        if (depth.bitsPerPixel > 0) {
+            state.displayToFollow = false;
+            surface->followDisplay(depth);
+        }
     }
+    unguardSurface();
 }

@@ -23,12 +23,16 @@ ReadRegion clampedReadRegion(const WindowState& state);
 
 extern "C" EntrySignature<EntryIndex::grBufferSwap> grBufferSwap asm("__grBufferSwap@4");
 
-// For the window's procedure: whether a windowed session holds a frame for
-// this window and its client area (given back) can show one.
+// For the window's procedure; each takes the surface's guard itself.
+//
+// Whether a windowed session holds a frame for this window and its client
+// area (given back) can show one.
 bool heldFrameClient(HWND window, RECT* client);
 // The held frame shown again at the window's current client size, as a swap
 // into that client would show it, from the bitmap alone: no read from the
 // board and no pace wait.
 void showHeldFrame(HWND window);
-// The display's mode changed: the picture is made for the new depth at once.
+// The display's mode changed: the picture is made for the new depth at once,
+// or, while a swap is reading into it or the depth cannot be had, at the
+// next swap or paint.
 void followDisplayChange(HWND window);

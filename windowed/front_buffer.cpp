@@ -33,12 +33,20 @@ void giveBoardTheFrame()
         watch.boardHoldsFrame = 1;
         return;
     }
+    // The runtime reads the frame outside the guard: a display change on the
+    // window's thread leaves its memory in place meanwhile.
+    guardSurface();
+    windowState.frameBeingRead = true;
     std::int32_t stride = surface.rowStride();
     const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
+    unguardSurface();
     std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(
         kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY), kSourceFormat565,
         static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
         static_cast<std::uint32_t>(stride), rows);
+    guardSurface();
+    windowState.frameBeingRead = false;
+    unguardSurface();
     watch.boardHoldsFrame = written != 0 ? 1 : 0;
 }
 
@@ -134,6 +142,7 @@ std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_
     // The game's stride may run backwards (a picture stored bottom-up).
     auto gameStride = static_cast<std::int32_t>(stride);
     auto* bytes = static_cast<unsigned char*>(destination);
+    guardSurface();
     const WindowSurface& surface = *windowState.surface;
     std::int32_t frameStride = surface.rowStride();
     const auto* frameBytes = reinterpret_cast<const unsigned char*>(surface.pixels());
@@ -142,6 +151,7 @@ std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_
             frameBytes + (row - frame.sourceY + frame.destinationRow) * frameStride + left * 2;
         __builtin_memcpy(bytes + (row - top) * gameStride, source, static_cast<std::size_t>(ourRight - left) * 2);
     }
+    unguardSurface();
     // The rest of the region, above, below and to the right of the frame.
     std::uint32_t result = 1;
     if (top < ourTop && read(buffer, x, y, width, static_cast<std::uint32_t>(ourTop - top), stride, bytes) == 0) {

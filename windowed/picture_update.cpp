@@ -25,27 +25,40 @@ bool takeBoardArea(const BoardArea& area, const RECT* client)
     std::int32_t right = std::min(area.x + area.width, frame.width);
     std::int32_t top = std::max(area.y, frame.sourceY);
     std::int32_t bottom = std::min(area.y + area.height, frame.sourceY + frame.height);
+    // The read runs outside the guard (it is a runtime call); the picture's
+    // memory stays put until it is done.
+    guardSurface();
+    windowState.frameBeingRead = true;
     std::uint16_t* pixels = surface->pixels();
+    std::int32_t stride = surface->rowStride();
+    unguardSurface();
+    bool reading = pixels != nullptr && left < right && top < bottom;
     bool read = true;
-    if (pixels != nullptr && left < right && top < bottom) {
+    std::int32_t firstRow = top - frame.sourceY + frame.destinationRow;
+    if (reading) {
         // GDI may still be reading the bitmap for the previous blit.
         gdiPlatform.gdiFlush();
-        std::int32_t stride = surface->rowStride();
-        std::int32_t firstRow = top - frame.sourceY + frame.destinationRow;
         auto* destination = reinterpret_cast<unsigned char*>(pixels) + firstRow * stride + left * 2;
         read = runtimeEntry<EntryIndex::grLfbReadRegion>()(
                    area.buffer, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
                    static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top),
                    static_cast<std::uint32_t>(stride), destination) != 0;
-        // A failed read leaves the previous picture: converted again in place,
-        // it would take the gamma twice.
-        if (read) {
-            surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
-        }
+    }
+    guardSurface();
+    windowState.frameBeingRead = false;
+    // A failed read leaves the previous picture: converted again in place,
+    // it would take the gamma twice.
+    if (reading && read) {
+        surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
+    }
+    // A display change the read held back carries the picture across now.
+    if (windowState.displayToFollow) {
+        followDisplayChange(surface->window());
     }
     if (client != nullptr) {
         surface->present(client->right, client->bottom);
     }
     windowState.frameHeld = true;
+    unguardSurface();
     return read;
 }

@@ -54,6 +54,12 @@ LONG WINAPI firstSetWindowLongW(HWND window, int index, LONG value)
     return windowPlatform.setWindowLongW(window, index, value);
 }
 
+LRESULT WINAPI firstCallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bindProcedureCalls();
+    return windowPlatform.callWindowProcA(procedure, window, message, wParam, lParam);
+}
+
 LRESULT WINAPI firstCallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     bindWideWindowCalls();
@@ -70,11 +76,22 @@ bool wideWindowCallsPresent()
     return windowPlatform.getWindowLongW != noWindowLong;
 }
 
+void bindProcedureCalls()
+{
+    if (windowPlatform.callWindowProcA == firstCallWindowProcA) {
+        // Every USER32 has it; the import thunk is only what is left if not.
+        windowPlatform.callWindowProcA =
+            userCall(GetModuleHandleA("USER32.DLL"), "CallWindowProcA", &CallWindowProcA);
+    }
+    wideWindowCallsPresent();
+}
+
 WindowPlatform windowPlatform = {
     IsWindow,     GetWindowRect,
     GetWindowThreadProcessId, GetCurrentThreadId, IsWindowUnicode,
-    GetWindowLongA, SetWindowLongA, CallWindowProcA,
+    GetWindowLongA, SetWindowLongA, firstCallWindowProcA,
     firstGetWindowLongW, firstSetWindowLongW, firstCallWindowProcW,
     InvalidateRect,
     GetModuleFileNameA, LoadLibraryA,
+    EnterCriticalSection, LeaveCriticalSection,
 };

@@ -16,6 +16,7 @@ struct WindowPlatform {
     BOOL(WINAPI* isWindowUnicode)(HWND window);
     LONG(WINAPI* getWindowLongA)(HWND window, int index);
     LONG(WINAPI* setWindowLongA)(HWND window, int index, LONG value);
+    // USER32's own address once bound (bindProcedureCalls), as the W form's is.
     LRESULT(WINAPI* callWindowProcA)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The forms for a Unicode window: NT only, so looked up at their first
     // use; each reports failure (0) where USER32 lacks them.
@@ -26,10 +27,18 @@ struct WindowPlatform {
     // Keeping this DLL loaded while a window may still call into it.
     DWORD(WINAPI* getModuleFileNameA)(HMODULE module, LPSTR path, DWORD size);
     HMODULE(WINAPI* loadLibraryA)(LPCSTR path);
+    // The guard of the window's picture, which the window's thread and a
+    // game's render thread may both reach.
+    void(WINAPI* enterCriticalSection)(LPCRITICAL_SECTION section);
+    void(WINAPI* leaveCriticalSection)(LPCRITICAL_SECTION section);
 };
 
 // Whether USER32 has the Unicode forms above; looks them up if not yet done.
 bool wideWindowCallsPresent();
+// Looks up both CallWindowProc forms if not yet done: code outside this
+// image calls them, after an unload too, so they must be USER32's own
+// addresses and not this image's import thunks.
+void bindProcedureCalls();
 
 // Bound to the real API at load; tests may replace the pointers.
 extern WindowPlatform windowPlatform;

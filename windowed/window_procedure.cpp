@@ -4,14 +4,20 @@
 #include "frame_presentation.h"
 #include "gdi_platform.h"
 #include "window_platform.h"
+#include "window_state.h"
 
 WindowChain windowChain = {};
 
 namespace {
 
+ProcedureLink* liveLink()
+{
+    return windowChain.page != nullptr ? &windowChain.page->links[0] : nullptr;
+}
+
 LONG ourProcedureWord()
 {
-    return reinterpret_cast<LONG>(&heldFrameProcedure);
+    return windowChain.page != nullptr ? reinterpret_cast<LONG>(pageProcedure(windowChain.page)) : 0;
 }
 
 LONG procedureOf(const ProcedureLink& link)
@@ -24,16 +30,6 @@ LONG setProcedure(const ProcedureLink& link, LONG procedure)
 {
     return link.unicode ? windowPlatform.setWindowLongW(link.window, GWL_WNDPROC, procedure)
                         : windowPlatform.setWindowLongA(link.window, GWL_WNDPROC, procedure);
-}
-
-CallWindowProcCall callFormOf(const ProcedureLink& link)
-{
-    return link.unicode ? windowPlatform.callWindowProcW : windowPlatform.callWindowProcA;
-}
-
-LRESULT callGame(const ProcedureLink& link, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return callFormOf(link)(link.gameProcedure, link.window, message, wParam, lParam);
 }
 
 void restoreGameProcedure(const ProcedureLink& link)
@@ -59,9 +55,10 @@ bool keepModuleLoaded()
 
 ProcedureLink* strandedLinkOf(HWND window)
 {
-    for (ProcedureLink& link : windowChain.stranded) {
-        if (link.window == window) {
-            return &link;
+    ProcedurePage* page = windowChain.page;
+    for (int index = 1; page != nullptr && index < kPageLinks; ++index) {
+        if (page->links[index].window == window) {
+            return &page->links[index];
         }
     }
     return nullptr;
@@ -71,22 +68,30 @@ ProcedureLink* strandedLinkOf(HWND window)
 // (which may close the screen or reopen it elsewhere from inside it).
 bool stillServing(HWND window)
 {
-    return windowChain.live.window == window;
+    const ProcedureLink* live = liveLink();
+    return live != nullptr && live->window == window;
 }
 
 // The message goes straight on to the game's procedure, by a jump that
-// leaves nothing of ours on the stack: a game may unload this DLL from
-// inside its own message.
+// leaves nothing of ours on the stack.
 void handOn(MessageRoute* route, const ProcedureLink& link)
 {
-    route->handedOn = 1;
+    route->kind = kMessageHandedOn;
     route->procedure = link.gameProcedure;
-    route->callProcedure = callFormOf(link);
+    route->callProcedure = link.callProcedure;
+}
+
+// The page calls the game's procedure, then our finish if this DLL is
+// still loaded by then.
+void callThenFinish(MessageRoute* route, const ProcedureLink& link)
+{
+    handOn(route, link);
+    route->kind = kMessageFinished;
 }
 
 void answer(MessageRoute* route, LRESULT answered)
 {
-    route->handedOn = 0;
+    route->kind = kMessageAnswered;
     route->answer = answered;
 }
 
@@ -99,12 +104,13 @@ void routeStranded(MessageRoute* route, ProcedureLink* link, UINT message)
     }
 }
 
-// The few messages after which ours has something to do call the game's
-// procedure from here; every other one is handed on.
-void routeLive(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The few messages after which ours has something to do are finished after
+// the game's procedure; every other one is handed on.
+void routeLive(MessageRoute* route, ProcedureLink* live, UINT message, WPARAM wParam)
 {
     WindowChain& chain = windowChain;
-    ProcedureLink link = chain.live;
+    ProcedureLink link = *live;
+    HWND window = link.window;
     // Chained in front of ours: from now on ours may never be taken out.
     if (!chain.moduleKept && procedureOf(link) != ourProcedureWord()) {
         keepModuleLoaded();
@@ -120,43 +126,32 @@ void routeLive(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LP
         }
         int saved = gdiPlatform.saveDC(deviceContext);
         gdiPlatform.excludeClipRect(deviceContext, 0, 0, client.right, client.bottom);
-        answer(route, callGame(link, message, wParam, lParam));
-        gdiPlatform.restoreDC(deviceContext, saved);
+        callThenFinish(route, link);
+        // Put back by the page, even if the game unloads this DLL in its erase:
+        // the same DC goes on to the game's paint.
+        route->undo = gdiPlatform.restoreDC;
+        route->undoContext = deviceContext;
+        route->undoSaved = saved;
         return;
     }
-    case WM_PAINT: {
-        bool outermost = chain.paintsUnderway == 0;
-        if (outermost) {
-            chain.shownDuringPaint = false;
-        }
-        ++chain.paintsUnderway;
-        answer(route, callGame(link, message, wParam, lParam));
-        --chain.paintsUnderway;
-        // A game that swaps from its own paint has shown that frame already.
-        if (outermost && stillServing(window) && !chain.shownDuringPaint) {
-            showHeldFrame(window);
-        }
+    case WM_PAINT:
+        // Each paint keeps what it needs in its own route, on the stack: a
+        // reopen or a game's exception inside the paint leaves nothing behind.
+        route->framesShownBefore = windowState.framesShown;
+        callThenFinish(route, link);
         return;
-    }
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED || !heldFrameClient(window, &client)) {
             break;
         }
-        answer(route, callGame(link, message, wParam, lParam));
-        // Scaled anew, the whole picture changes, not just what was uncovered.
-        if (stillServing(window) && heldFrameClient(window, &client)) {
-            windowPlatform.invalidateRect(window, nullptr, FALSE);
-        }
+        callThenFinish(route, link);
         return;
     case WM_DISPLAYCHANGE:
-        answer(route, callGame(link, message, wParam, lParam));
-        if (stillServing(window)) {
-            followDisplayChange(window);
-        }
+        callThenFinish(route, link);
         return;
     case WM_NCDESTROY:
         // The window is going: there is nothing to put back afterwards.
-        chain.live = ProcedureLink{};
+        *live = ProcedureLink{};
         break;
     default:
         break;
@@ -164,14 +159,12 @@ void routeLive(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LP
     handOn(route, link);
 }
 
-}  // namespace
-
-extern "C" __attribute__((force_align_arg_pointer)) void __stdcall routeWindowMessage(MessageRoute* route, HWND window,
-                                                                                      UINT message, WPARAM wParam,
-                                                                                      LPARAM lParam)
+__attribute__((force_align_arg_pointer)) void __stdcall routeWindowMessage(MessageRoute* route, HWND window,
+                                                                           UINT message, WPARAM wParam, LPARAM)
 {
+    route->undo = nullptr;
     if (stillServing(window)) {
-        routeLive(route, window, message, wParam, lParam);
+        routeLive(route, &windowChain.page->links[0], message, wParam);
         return;
     }
     ProcedureLink* stranded = strandedLinkOf(window);
@@ -182,35 +175,45 @@ extern "C" __attribute__((force_align_arg_pointer)) void __stdcall routeWindowMe
     answer(route, 0);  // ours was never put on this window
 }
 
-// The procedure Windows calls: routes the message, then either returns the
-// answer or jumps on into CallWindowProc with the game's procedure put in
-// front of the caller's four words, so that the game's procedure returns
-// straight to whoever sent the message.
-asm("    .text\n"
-    "    .globl _heldFrameProcedure@16\n"
-    "    .def _heldFrameProcedure@16; .scl 2; .type 32; .endef\n"
-    "    .p2align 4\n"
-    "_heldFrameProcedure@16:\n"
-    "    subl $16, %esp\n"  // the MessageRoute
-    "    movl %esp, %eax\n"
-    "    pushl 32(%esp)\n"  // lParam
-    "    pushl 32(%esp)\n"  // wParam
-    "    pushl 32(%esp)\n"  // message
-    "    pushl 32(%esp)\n"  // window
-    "    pushl %eax\n"
-    "    call _routeWindowMessage@20\n"
-    "    cmpl $0, 0(%esp)\n"
-    "    jne 1f\n"
-    "    movl 4(%esp), %eax\n"  // the answer
-    "    addl $16, %esp\n"
-    "    ret $16\n"
-    "1:  movl 8(%esp), %ecx\n"   // the game's procedure
-    "    movl 12(%esp), %eax\n"  // CallWindowProcA or W
-    "    addl $16, %esp\n"
-    "    popl %edx\n"  // the caller's return address
-    "    pushl %ecx\n"
-    "    pushl %edx\n"
-    "    jmp *%eax\n");
+// After the game's procedure, with the game's answer in the route, which
+// the page returns unchanged.
+__attribute__((force_align_arg_pointer)) void __stdcall finishWindowMessage(MessageRoute* route, HWND window,
+                                                                            UINT message, WPARAM, LPARAM)
+{
+    if (!stillServing(window)) {
+        return;
+    }
+    RECT client;
+    switch (message) {
+    case WM_PAINT:
+        // A game that swaps from its own paint has shown that frame already.
+        if (windowState.framesShown == route->framesShownBefore) {
+            showHeldFrame(window);
+        }
+        break;
+    case WM_SIZE:
+        // Scaled anew, the whole picture changes, not just what was uncovered.
+        if (heldFrameClient(window, &client)) {
+            windowPlatform.invalidateRect(window, nullptr, FALSE);
+        }
+        break;
+    case WM_DISPLAYCHANGE:
+        followDisplayChange(window);
+        break;
+    default:
+        break;
+    }
+}
+
+bool pageMade()
+{
+    if (windowChain.page == nullptr) {
+        windowChain.page = makeProcedurePage(routeWindowMessage, finishWindowMessage);
+    }
+    return windowChain.page != nullptr;
+}
+
+}  // namespace
 
 void chainWindowProcedure(HWND window)
 {
@@ -220,34 +223,39 @@ void chainWindowProcedure(HWND window)
         windowPlatform.getWindowThreadProcessId(window, nullptr) != windowPlatform.getCurrentThreadId()) {
         return;
     }
+    if (!pageMade()) {
+        return;
+    }
     // Ours is in this window's chain already, or could not be left in place.
     if (strandedLinkOf(window) != nullptr || strandedLinkOf(nullptr) == nullptr) {
         return;
     }
-    ProcedureLink link{window, nullptr, windowPlatform.isWindowUnicode(window) != FALSE};
+    // The page calls these, after an unload too.
+    bindProcedureCalls();
+    bindRestoreDC();
+    ProcedureLink link{window, nullptr, nullptr, windowPlatform.isWindowUnicode(window) != FALSE};
     if (link.unicode && !wideWindowCallsPresent()) {
         return;
     }
+    link.callProcedure = link.unicode ? windowPlatform.callWindowProcW : windowPlatform.callWindowProcA;
     LONG previous = setProcedure(link, ourProcedureWord());
     if (previous == 0) {
         return;
     }
     link.gameProcedure = reinterpret_cast<WNDPROC>(previous);
-    chain.live = link;
+    chain.page->links[0] = link;
     // Only top-level windows are sent WM_DISPLAYCHANGE.
     chain.followsDisplay = (windowPlatform.getWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
-    chain.paintsUnderway = 0;
-    chain.shownDuringPaint = false;
 }
 
 void unchainWindowProcedure()
 {
-    WindowChain& chain = windowChain;
-    ProcedureLink link = chain.live;
-    if (link.window == nullptr) {
+    ProcedureLink* live = liveLink();
+    if (live == nullptr || live->window == nullptr) {
         return;
     }
-    chain.live = ProcedureLink{};
+    ProcedureLink link = *live;
+    *live = ProcedureLink{};
     if (!windowPlatform.isWindow(link.window)) {
         return;
     }
@@ -268,22 +276,27 @@ void unchainWindowProcedure()
 
 void unchainWindowProcedureForUnload()
 {
-    WindowChain& chain = windowChain;
-    ProcedureLink link = chain.live;
-    chain.live = ProcedureLink{};
-    if (link.window != nullptr && windowPlatform.isWindow(link.window)) {
-        restoreGameProcedure(link);
+    ProcedurePage* page = windowChain.page;
+    if (page == nullptr) {
+        return;
     }
+    ProcedureLink& live = page->links[0];
+    if (live.window != nullptr && windowPlatform.isWindow(live.window) && procedureOf(live) == ourProcedureWord()) {
+        restoreGameProcedure(live);
+        live = ProcedureLink{};
+    }
+    // A link left in the page (something chained in front of ours, seen or
+    // not) is handed straight on by the page from now on, as is any message
+    // still inside the game's procedure when this runs.
+    page->dllLoaded = 0;
 }
 
 bool chainedProcedureFollowsDisplay(HWND window)
 {
-    return window != nullptr && windowChain.live.window == window && windowChain.followsDisplay;
+    return window != nullptr && stillServing(window) && windowChain.followsDisplay;
 }
 
-void noteFrameShownBySwap()
+WNDPROC chainedProcedure()
 {
-    if (windowChain.paintsUnderway > 0) {
-        windowChain.shownDuringPaint = true;
-    }
+    return windowChain.page != nullptr ? pageProcedure(windowChain.page) : nullptr;
 }

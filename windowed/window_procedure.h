@@ -3,32 +3,26 @@
 // window shows the board's picture, so that Windows' paints of the window
 // show the frame held, and a display-mode change is followed at once. It
 // hands every message to the game's procedure first, unchanged, and gives
-// back the game's answer.
+// back the game's answer. The procedure the window is given is the
+// procedure page's code, outside this image (procedure_page.h).
 
 #include <windows.h>
 
-#include <cstddef>
-#include <cstdint>
+#include "procedure_page.h"
 
 // Windows ours was left in front of because something chained in front of
 // it; each keeps passing its messages on for the rest of the process. A
 // window is chained only while there is room for one more, so a chained
 // procedure can always be left in place.
-constexpr int kStrandedLinks = 8;
-
-struct ProcedureLink {
-    HWND window;  // null: no link
-    WNDPROC gameProcedure;
-    bool unicode;  // the procedure is set, read and called in the W forms
-};
+constexpr int kStrandedLinks = kPageLinks - 1;
 
 struct WindowChain {
-    ProcedureLink live;  // chained, serving the picture
+    // Made at the first chaining of this load of the DLL, never freed: its
+    // first link is the live one, serving the picture; the others are
+    // stranded.
+    ProcedurePage* page;
     bool followsDisplay;
-    int paintsUnderway;
-    bool shownDuringPaint;
     bool moduleKept;  // a reference of our own taken, never given back
-    ProcedureLink stranded[kStrandedLinks];
 };
 
 extern WindowChain windowChain;
@@ -44,34 +38,16 @@ void chainWindowProcedure(HWND window);
 // keeps itself loaded for the rest of the process.
 void unchainWindowProcedure();
 
-// At an unload while chained: the module is going away, so ours cannot
-// stay even where something chained in front of it; it is taken out.
+// At an unload: ours is taken out where it is still the window's own
+// procedure. Where something chained in front of it, it stays in the chain,
+// and the procedure page, told the DLL is gone, hands that window's
+// messages straight on from then on.
 void unchainWindowProcedureForUnload();
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.
 bool chainedProcedureFollowsDisplay(HWND window);
 
-// A swap has shown a frame: a paint under way has it already.
-void noteFrameShownBySwap();
-
-// The procedure as it is chained (a few instructions of assembly that route
-// each message), for tests.
-extern "C" LRESULT CALLBACK heldFrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-using CallWindowProcCall = LRESULT(WINAPI*)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
-
-// What becomes of one message: answered by ours, which has called the
-// game's procedure itself, or handed on to it. Read by the assembly at
-// these offsets.
-struct MessageRoute {
-    std::uint32_t handedOn;
-    LRESULT answer;
-    WNDPROC procedure;
-    CallWindowProcCall callProcedure;
-};
-static_assert(offsetof(MessageRoute, handedOn) == 0 && offsetof(MessageRoute, answer) == 4 &&
-                  offsetof(MessageRoute, procedure) == 8 && offsetof(MessageRoute, callProcedure) == 12 &&
-                  sizeof(MessageRoute) == 16,
-              "the procedure's assembly reads the route at these offsets");
+// The procedure a chained window has been given, for tests; null before the
+// first chaining.
+WNDPROC chainedProcedure();

@@ -10,9 +10,14 @@
 #include "window_platform.h"
 #include "window_procedure.h"
 
-WindowState windowState = {true, 0, 0, 0, nullptr, 0, 0, false};
+WindowState windowState = kWindowStateAtLoad;
 
 namespace {
+
+// Made at its first use, by a Glide call before any window is chained or
+// any frame swapped.
+CRITICAL_SECTION surfaceGuard;
+bool surfaceGuardMade = false;
 
 // A window whose outer rectangle is exactly the board's screen at the
 // desktop origin is a full-screen window.
@@ -44,10 +49,33 @@ std::int32_t smaller(std::int32_t a, std::int32_t b)
 
 }  // namespace
 
+void guardSurface()
+{
+    if (!surfaceGuardMade) {
+        InitializeCriticalSection(&surfaceGuard);
+        surfaceGuardMade = true;
+    }
+    windowPlatform.enterCriticalSection(&surfaceGuard);
+}
+
+void unguardSurface()
+{
+    windowPlatform.leaveCriticalSection(&surfaceGuard);
+}
+
+void endSurfaceGuard()
+{
+    if (surfaceGuardMade) {
+        DeleteCriticalSection(&surfaceGuard);
+        surfaceGuardMade = false;
+    }
+}
+
 // The surface lives on the process heap: the DLL links no C++ runtime, so
 // there is no operator new to call.
 void destroySurface()
 {
+    guardSurface();
     WindowSurface* surface = windowState.surface;
     if (surface != nullptr) {
         surface->release();
@@ -56,8 +84,10 @@ void destroySurface()
         windowState.surface = nullptr;
     }
     windowState.frameHeld = false;
+    windowState.displayToFollow = false;
     windowGamma.pictureOpen = false;
     endFrontBuffer();
+    unguardSurface();
 }
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height)
@@ -69,7 +99,11 @@ void createSurface(HWND window, std::int32_t width, std::int32_t height)
         return;
     }
     RECT area{0, 0, width, height};
-    windowState.surface = new (memory) WindowSurface(window, &area);
+    // Made before anyone can see it; only handing it over is guarded.
+    auto* surface = new (memory) WindowSurface(window, &area);
+    guardSurface();
+    windowState.surface = surface;
+    unguardSurface();
 }
 
 std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,

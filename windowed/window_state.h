@@ -23,7 +23,19 @@ struct WindowState {
     // A swap has put a frame into the surface since it was made, so the
     // window's paints can show it again.
     bool frameHeld;
+    // Frames the swaps have shown, so a paint can tell whether the game
+    // swapped while it painted.
+    std::uint32_t framesShown;
+    // A swap is reading the board into the picture, outside the guard: the
+    // picture's memory must stay where it is until the read is done.
+    bool frameBeingRead;
+    // A display change seen but not yet followed (a read was under way, or
+    // the window's DC could not be had): followed at the next swap or paint.
+    bool displayToFollow;
 };
+
+// Full screen until the first windowed open; no surface.
+constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false};
 
 extern WindowState windowState;
 
@@ -41,3 +53,14 @@ EntrySignature<EntryIndex::grGlideShutdown> grGlideShutdown asm("__grGlideShutdo
 void createSurface(HWND window, std::int32_t width, std::int32_t height);
 // Gives back and frees the held surface, if any.
 void destroySurface();
+
+// The surface is used by the game's Glide calls and by the window's
+// procedure, which run on two threads where a game opens on its window's
+// thread and swaps or closes from another. Whatever uses, remakes or frees
+// the surface holds this guard, and holds it only around its own work on
+// the surface: never across a call into the runtime or into the game, since
+// a runtime may send messages to the window's thread.
+void guardSurface();
+void unguardSurface();
+// At the unload.
+void endSurfaceGuard();

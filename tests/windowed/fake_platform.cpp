@@ -12,6 +12,9 @@ namespace {
 void log(const char* name, std::vector<std::uintptr_t> arguments)
 {
     fake.calls.push_back(FakeCall{name, std::move(arguments)});
+    if (fake.atCall != nullptr) {
+        fake.atCall(name);
+    }
 }
 
 std::uintptr_t make(char kind)
@@ -31,6 +34,11 @@ BOOL give(std::uintptr_t handle, const char* kinds)
     }
     ++fake.deletions;
     auto found = fake.liveObjects.find(handle);
+    if (found != fake.liveObjects.end() && (found->second == 'M' || found->second == 'B')) {
+        for (const auto& object : fake.liveObjects) {
+            fake.deletionsUnderAPresent += object.second == 'W' ? 1 : 0;
+        }
+    }
     if (found == fake.liveObjects.end() || std::strchr(kinds, found->second) == nullptr) {
         ++fake.strayDeletions;
         return FALSE;
@@ -69,7 +77,9 @@ BOOL WINAPI fakeGetClientRect(HWND window, LPRECT rectangle)
 HDC WINAPI fakeGetDC(HWND window)
 {
     HDC deviceContext;
-    if (fake.ownDC && window != nullptr) {
+    if (fake.getDCFails) {
+        deviceContext = nullptr;
+    } else if (fake.ownDC && window != nullptr) {
         deviceContext = reinterpret_cast<HDC>(kOwnDC);
     } else {
         deviceContext = reinterpret_cast<HDC>(make('W'));
@@ -188,6 +198,10 @@ HPALETTE WINAPI fakeCreateHalftonePalette(HDC deviceContext)
 int WINAPI fakeGetDeviceCaps(HDC deviceContext, int index)
 {
     log("GetDeviceCaps", {word(deviceContext), word(index)});
+    // As GDI does, a null DC answers 0.
+    if (deviceContext == nullptr) {
+        return 0;
+    }
     switch (index) {
     case BITSPIXEL:
         return fake.bitsPerPixel;
@@ -349,6 +363,15 @@ DWORD WINAPI fakeGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size)
     return fake.ownModulePath.size() < size ? static_cast<DWORD>(length) : size;
 }
 
+// Not logged: the guard is the real one, entered from more than one thread.
+void WINAPI fakeEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    if (fake.atGuardEntry != nullptr) {
+        fake.atGuardEntry();
+    }
+    EnterCriticalSection(section);
+}
+
 HMODULE WINAPI fakeLoadLibraryA(LPCSTR path)
 {
     log("LoadLibraryA", {word(path)});
@@ -374,4 +397,5 @@ const WindowPlatform kFakeWindowPlatform = {
     fakeGetWindowLongW, fakeSetWindowLongW, fakeCallWindowProcW,
     fakeInvalidateRect,
     fakeGetModuleFileNameA, fakeLoadLibraryA,
+    fakeEnterCriticalSection, LeaveCriticalSection,
 };

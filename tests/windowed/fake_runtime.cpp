@@ -14,6 +14,9 @@ namespace {
 void log(int index, std::vector<std::uintptr_t> arguments)
 {
     fake.calls.push_back(FakeCall{kEntryList[index].functionName, std::move(arguments)});
+    if (fake.atCall != nullptr) {
+        fake.atCall(kEntryList[index].functionName);
+    }
 }
 
 // The way a runtime that renders through OpenGL shows a gamma: on the

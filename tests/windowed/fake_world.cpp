@@ -90,6 +90,10 @@ void installFakes()
     fake.runtimeSetsScreenRamp = false;
     fake.gammaWords.clear();
     fake.gammaTableBuilds = 0;
+    fake.atCall = nullptr;
+    fake.atGuardEntry = nullptr;
+    fake.getDCFails = false;
+    fake.deletionsUnderAPresent = 0;
 
     savedGdiPlatform = gdiPlatform;
     gdiPlatform = kFakeGdiPlatform;

@@ -97,6 +97,18 @@ struct FakeWorld {
     std::vector<std::string> loadedPaths;
     // Gamma tables made, counted through windowed/'s seam.
     int gammaTableBuilds;
+
+    // Called with each call's name once it is logged, for a test that holds
+    // one thread inside a call while another runs.
+    void (*atCall)(const char* name);
+    // Called before the surface's guard is entered (the real critical
+    // section, which the fake passes on to).
+    void (*atGuardEntry)();
+    // GetDC gives null, as Windows 9x does with its five common DCs out.
+    bool getDCFails;
+    // Deletions of a memory DC or bitmap while a window DC was out, as when
+    // the surface is freed under a blit.
+    int deletionsUnderAPresent;
 };
 
 constexpr DWORD kFakeCurrentThread = 0x77;

@@ -135,13 +135,13 @@ protected:
         window_ = CreateWindowA("WindowedUnitRealGdi", "real GDI", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window_, nullptr);
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowState = kWindowStateAtLoad;
     }
 
     void TearDown() override
     {
         destroySurface();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowState = kWindowStateAtLoad;
         DestroyWindow(window_);
     }
 

@@ -89,7 +89,7 @@ protected:
 TEST_F(WindowProcedureTest, EveryMessageReachesTheGameUnchangedAndItsAnswerComesBack)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
-    ASSERT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&heldFrameProcedure));
+    ASSERT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure()));
     grBufferSwap(0);
     const HeardMessage sent[] = {
         {kWindow, WM_APP + 7, 0xAAAA5555u, static_cast<LPARAM>(0x80000001u)},

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         installFakes();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowState = kWindowStateAtLoad;
         windowGamma = WindowGamma{};
         windowChain = WindowChain{};
     }
@@ -39,7 +39,7 @@ protected:
         // WINMM loaded is freed, so the next test starts as a fresh load does.
         endFramePace();
         releaseFineTimer();
-        windowState = WindowState{true, 0, 0, 0, nullptr, 0, 0, false};
+        windowState = kWindowStateAtLoad;
         windowChain = WindowChain{};
         removeFakes();
     }

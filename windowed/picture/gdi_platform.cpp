@@ -17,7 +17,25 @@ BOOL WINAPI firstDeviceGammaRamp(HDC deviceContext, LPVOID ramp)
     return gdiPlatform.getDeviceGammaRamp(deviceContext, ramp);
 }
 
+BOOL WINAPI firstRestoreDC(HDC deviceContext, int saved)
+{
+    bindRestoreDC();
+    return gdiPlatform.restoreDC(deviceContext, saved);
+}
+
 }  // namespace
+
+void bindRestoreDC()
+{
+    if (gdiPlatform.restoreDC == firstRestoreDC) {
+        using Restore = BOOL(WINAPI*)(HDC, int);
+        HMODULE gdi = GetModuleHandleA("GDI32.DLL");
+        FARPROC exported = gdi != nullptr ? GetProcAddress(gdi, "RestoreDC") : nullptr;
+        // Every GDI32 has it; the import thunk is only what is left if not.
+        gdiPlatform.restoreDC = exported != nullptr ? reinterpret_cast<Restore>(reinterpret_cast<void*>(exported))
+                                                    : &RestoreDC;
+    }
+}
 
 GdiPlatform gdiPlatform = {
     GetClientRect, GetDC,         ReleaseDC,
@@ -25,5 +43,5 @@ GdiPlatform gdiPlatform = {
     BitBlt,       StretchBlt,     SetStretchBltMode, PatBlt,
     CreateHalftonePalette, SelectPalette, RealizePalette, GetDeviceCaps, GdiFlush,
     firstDeviceGammaRamp,
-    SaveDC, RestoreDC, ExcludeClipRect,
+    SaveDC, firstRestoreDC, ExcludeClipRect,
 };

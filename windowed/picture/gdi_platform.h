@@ -30,9 +30,15 @@ struct GdiPlatform {
     // it is missing this reports failure.
     BOOL(WINAPI* getDeviceGammaRamp)(HDC deviceContext, LPVOID ramp);
     int(WINAPI* saveDC)(HDC deviceContext);
+    // GDI32's own address once bound (bindRestoreDC).
     BOOL(WINAPI* restoreDC)(HDC deviceContext, int saved);
     int(WINAPI* excludeClipRect)(HDC deviceContext, int left, int top, int right, int bottom);
 };
+
+// Looks RestoreDC up if not yet done: code outside this image calls it,
+// after an unload too, so it must be GDI32's own address and not this
+// image's import thunk.
+void bindRestoreDC();
 
 // Bound to the real API at load; tests may replace the pointers.
 extern GdiPlatform gdiPlatform;

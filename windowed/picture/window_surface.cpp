@@ -4,6 +4,10 @@
 
 DisplayDepth displayDepthOf(HDC deviceContext)
 {
+    // GetDeviceCaps(NULL, ...) answers 0, which is no depth at all.
+    if (deviceContext == nullptr) {
+        return DisplayDepth{0, false};
+    }
     int bits = gdiPlatform.getDeviceCaps(deviceContext, BITSPIXEL) * gdiPlatform.getDeviceCaps(deviceContext, PLANES);
     bool palette = (gdiPlatform.getDeviceCaps(deviceContext, RASTERCAPS) & RC_PALETTE) != 0;
     return DisplayDepth{bits, palette};
@@ -13,7 +17,9 @@ DisplayDepth displayDepthOfWindow(HWND window)
 {
     HDC target = gdiPlatform.getDC(window);
     DisplayDepth depth = displayDepthOf(target);
-    gdiPlatform.releaseDC(window, target);
+    if (target != nullptr) {
+        gdiPlatform.releaseDC(window, target);
+    }
     return depth;
 }
 
@@ -133,6 +139,10 @@ void WindowSurface::releaseBitmap()
 
 void WindowSurface::followDisplay(const DisplayDepth& depth)
 {
+    // A depth that could not be had keeps the one known before.
+    if (depth.bitsPerPixel <= 0) {
+        return;
+    }
     display_ = depth;
     if (wantsTruecolour() != truecolour_ && memoryDC_ != nullptr) {
         remakeBitmapKeepingPicture();
@@ -255,9 +265,17 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
     LONG width = rectangle_.right - rectangle_.left;
     LONG height = rectangle_.bottom - rectangle_.top;
     HDC target = gdiPlatform.getDC(window_);
+    if (target == nullptr) {
+        return;  // Windows 9x's five common DCs are all out, or the window is going
+    }
     if (depthAtEveryFrame_) {
         // The player may change the display mode mid-game.
-        followDisplay(displayDepthOf(target));
+        DisplayDepth depth = displayDepthOf(target);
+        if (depth.bitsPerPixel <= 0) {
+            gdiPlatform.releaseDC(window_, target);
+            return;
+        }
+        followDisplay(depth);
     }
     HPALETTE applicationPalette = nullptr;
     if (display_.palette) {

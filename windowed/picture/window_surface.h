@@ -51,13 +51,15 @@ public:
     // the picture's size differs from the frame's and made again only when
     // that size changes or new frame rows came in; where its bitmap cannot
     // be made, GDI stretches the frame instead. The window's DC is handed
-    // back with the palette and stretch mode it had.
+    // back with the palette and stretch mode it had. Nothing is shown when
+    // the DC cannot be had or reports no depth.
     void present(LONG clientWidth, LONG clientHeight);
     // The display now has this depth: the bitmap is made anew when the
     // picture wants another one there, the raw frame carried across and the
     // picture made from it as the last conversion made it. If the new one
     // cannot be made the old one stays, GDI converting it at each blit,
-    // until the next change of depth.
+    // until the next change of depth. A depth of 0 (asked of no DC) keeps
+    // the one known before.
     void followDisplay(const DisplayDepth& depth);
     // Where no one reports the display's mode changes, the depth is asked of
     // the window's DC at every present; the surface starts so.

@@ -1,0 +1,84 @@
+#pragma once
+// The window procedure a chained window calls lives outside this DLL's
+// image: a few bytes of code copied into pages of their own, made once per
+// load of the DLL and never freed, with the links it serves beside them.
+// While the DLL is loaded the code asks the DLL what to do with each
+// message; the game's procedure is always called from the page, never from
+// the image, so a game that unloads the DLL inside any message returns into
+// code that is still there. Once the detach has marked the page, the code
+// hands every message of a window it still serves straight on to the
+// game's procedure, and never enters the image again.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+using CallWindowProcCall = LRESULT(WINAPI*)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+
+// Read by the page's code at these offsets (windowed/procedure_page.cpp).
+struct ProcedureLink {
+    HWND window;  // null: no link
+    WNDPROC gameProcedure;
+    // USER32's own CallWindowProcA or W, never an import thunk of this image,
+    // since the page may call it after the image is gone.
+    CallWindowProcCall callProcedure;
+    std::uint32_t unicode;  // the procedure is set, read and called in the W forms
+};
+static_assert(sizeof(ProcedureLink) == 16 && offsetof(ProcedureLink, gameProcedure) == 4 &&
+                  offsetof(ProcedureLink, callProcedure) == 8,
+              "the page's code reads a link at these offsets");
+
+// What becomes of one message, decided by the DLL. Lives on the stack, in
+// the page code's frame, for the whole message.
+enum MessageRouteKind : std::uint32_t {
+    kMessageAnswered = 0,  // the answer is returned, the game's procedure not called
+    kMessageHandedOn = 1,  // jumped on into the game's procedure: nothing of ours stays on the stack
+    kMessageFinished = 2,  // the page calls the game's procedure, then the DLL's finish if still loaded
+};
+
+using UndoCall = BOOL(WINAPI*)(HDC deviceContext, int saved);
+
+struct ProcedurePage;
+
+struct MessageRoute {
+    std::uint32_t kind;
+    LRESULT answer;
+    WNDPROC procedure;
+    CallWindowProcCall callProcedure;
+    // Called by the page after the game's procedure, loaded or not, when not
+    // null: what ours did to the game's arguments is undone even when the
+    // DLL went away meanwhile. A system DLL's own address.
+    UndoCall undo;
+    HDC undoContext;
+    int undoSaved;
+    ProcedurePage* page;
+    std::uint32_t framesShownBefore;  // the DLL's own, for its finish
+};
+static_assert(offsetof(MessageRoute, answer) == 4 && offsetof(MessageRoute, procedure) == 8 &&
+                  offsetof(MessageRoute, callProcedure) == 12 && offsetof(MessageRoute, undo) == 16 &&
+                  offsetof(MessageRoute, undoContext) == 20 && offsetof(MessageRoute, undoSaved) == 24 &&
+                  offsetof(MessageRoute, page) == 28 && sizeof(MessageRoute) == 36,
+              "the page's code reads the route at these offsets");
+
+using RouteCall = void(__stdcall*)(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The live window's link first, then those left in front of a later
+// subclass.
+constexpr int kPageLinks = 9;
+
+struct ProcedurePage {
+    std::uint32_t dllLoaded;  // cleared by the detach, never set again
+    RouteCall route;
+    RouteCall finish;
+    ProcedureLink links[kPageLinks];
+};
+static_assert(offsetof(ProcedurePage, route) == 4 && offsetof(ProcedurePage, finish) == 8 &&
+                  offsetof(ProcedurePage, links) == 12,
+              "the page's code reads the page at these offsets");
+
+// Makes a page whose code calls these two; null if the memory could not be had.
+ProcedurePage* makeProcedurePage(RouteCall route, RouteCall finish);
+// The window procedure the page's code is.
+WNDPROC pageProcedure(const ProcedurePage* page);
