@@ -332,6 +332,19 @@ TEST(UnloadInsideAMessage, AGameThatUnloadsOurDllFromItsOwnMessageGetsTheMessage
     }
 }
 
+// A game that restarts its renderer from its own WM_PAINT, WM_ERASEBKGND,
+// WM_SIZE or WM_DISPLAYCHANGE (the four ours has work after) unloads our DLL
+// while ours is waiting for the game's procedure: it runs in a child
+// process of its own, which counts every access violation.
+TEST(UnloadInsideAMessage, EachMessageOursHasWorkAfterComesBackWithTheGamesAnswer)
+{
+    ChildRun run = runChildBeside("unload_in_message_child.exe");
+
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.noted;
+    EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
+}
+
 // A subclass the game sets after ours keeps ours in its chain for good, so
 // that process keeps our DLL: it runs in a child process of its own.
 TEST(StrandedProcedure, ASubclassSetAfterOursSurvivesTheCloseAndTheUnload)

@@ -206,6 +206,36 @@ TEST_F(WindowProcedureTest, ASubclassSetAfterOursSurvivesTheEndsAndKeepsTheDllLo
     EXPECT_EQ(blits(), 1) << "its frames are still shown at the swaps";
 }
 
+TEST_F(WindowProcedureTest, AnUnloadBeforeALaterSubclassWasSeenLeavesItsChainWhole)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    // Set after ours, and no message has passed through it to ours yet.
+    chainLaterProcedure();
+
+    DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+
+    EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&laterProcedure)) << "their chain was cut";
+    fake.calls.clear();
+    gameHeard.clear();
+    laterHeard.clear();
+    EXPECT_EQ(send(WM_PAINT), answerTo(WM_PAINT));
+    EXPECT_EQ(send(WM_APP + 1, 5, 6), answerTo(WM_APP + 1));
+    EXPECT_EQ(laterHeard.size(), 2u);
+    ASSERT_EQ(gameHeard.size(), 2u);
+    EXPECT_EQ(gameHeard[1].wParam, 5u);
+    EXPECT_EQ(gameHeard[1].lParam, 6);
+    EXPECT_EQ(blits(), 0) << "painted after the unload";
+
+    // It takes itself out again, putting back what it saved: ours.
+    fake.procedures[kWindow] = laterPrevious;
+    gameHeard.clear();
+    EXPECT_EQ(send(WM_APP + 2, 7, 8), answerTo(WM_APP + 2));
+    ASSERT_EQ(gameHeard.size(), 1u);
+    EXPECT_EQ(gameHeard[0].wParam, 7u);
+    EXPECT_EQ(blits(), 0);
+}
+
 TEST_F(WindowProcedureTest, AChainThatCannotKeepTheDllLoadedIsCutRatherThanLeftDangling)
 {
     // A path that does not fit is not loaded cut short.
@@ -228,7 +258,32 @@ TEST_F(WindowProcedureTest, OnlyAWindowOfTheOpeningThreadIsChained)
     fake.calls.clear();
     grBufferSwap(0);
     EXPECT_EQ(blits(), 1);
-    EXPECT_EQ(countCalls("GetDeviceCaps"), 3) << "unchained, the depth is asked at every frame";
+}
+
+TEST_F(WindowProcedureTest, TheDepthIsAskedAtEveryFrameWhereNoDisplayChangeIsSeen)
+{
+    const struct {
+        const char* what;
+        void (*arrange)();
+        bool chained;
+        int depthQuestionsAFrame;
+    } cases[] = {
+        {"a top-level window, chained", [] {}, true, 0},
+        // Windows sends WM_DISPLAYCHANGE to top-level windows only.
+        {"a child window, chained", [] { fake.styles[kWindow] = WS_CHILD | WS_VISIBLE; }, true, 3},
+        {"another thread's window, not chained", [] { fake.windowThread = kFakeCurrentThread + 1; }, false, 3},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        sample.arrange();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        EXPECT_EQ(gameProcedureIsTheWindowsOwn(), !sample.chained);
+        fake.calls.clear();
+        grBufferSwap(0);
+        EXPECT_EQ(blits(), 1);
+        EXPECT_EQ(countCalls("GetDeviceCaps"), sample.depthQuestionsAFrame);
+    }
 }
 
 TEST_F(WindowProcedureTest, AUnicodeWindowIsChainedThroughTheWideForms)
@@ -298,6 +353,25 @@ TEST_F(WindowProcedureTest, ASwapInsideTheGamesPaintIsTheOnlyBlitOfThatPaint)
 
     EXPECT_EQ(countCalls("grLfbReadRegion"), 2);
     EXPECT_EQ(blits(), 2) << "one blit a paint";
+}
+
+TEST_F(WindowProcedureTest, AReopenInsideTheGamesPaintLeavesEveryLaterPaintShowingTheFrame)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    gamePaint = [] { ASSERT_EQ(open(kWindow), 1u); };
+    send(WM_PAINT);
+    gamePaint = nullptr;
+    grBufferSwap(0);
+
+    for (int paint = 0; paint < 3; ++paint) {
+        SCOPED_TRACE(paint);
+        fake.calls.clear();
+        send(WM_ERASEBKGND, 0xE0E0);
+        send(WM_PAINT);
+        EXPECT_EQ(countCalls("ExcludeClipRect"), 1);
+        EXPECT_EQ(blits(), 1);
+    }
 }
 
 TEST_F(WindowProcedureTest, TheGamesEraseIsClippedAwayOnlyWhileAFrameIsHeld)
@@ -370,6 +444,52 @@ TEST_F(WindowProcedureTest, ADisplayChangeMakesThePictureForTheNewDepthAtOnce)
     grSstWinClose();
     EXPECT_TRUE(fake.liveObjects.empty());
     EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowProcedureTest, ADisplayChangeWhoseDCCannotBeHadIsFollowedOnceOneCan)
+{
+    ASSERT_EQ(openWindowed(64, 48), 1u);
+    grBufferSwap(0);
+    ASSERT_EQ(windowState.surface->display().bitsPerPixel, 24);
+    ASSERT_EQ(windowState.surface->palette(), nullptr);
+
+    // Windows 9x's five common DCs are all out.
+    fake.bitsPerPixel = 8;
+    fake.paletteDevice = true;
+    fake.getDCFails = true;
+    send(WM_DISPLAYCHANGE, 8, MAKELPARAM(1024, 768));
+    EXPECT_EQ(windowState.surface->display().bitsPerPixel, 24) << "no DC was taken as a depth of 0";
+
+    fake.getDCFails = false;
+    fake.calls.clear();
+    grBufferSwap(0);
+    EXPECT_EQ(windowState.surface->display().bitsPerPixel, 8);
+    EXPECT_NE(windowState.surface->palette(), nullptr) << "an 8-bit desktop shown without the halftone palette";
+    EXPECT_EQ(blits(), 1);
+    grSstWinClose();
+    EXPECT_TRUE(fake.liveObjects.empty());
+    EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+TEST_F(WindowProcedureTest, APresentWhoseDCCannotBeHadShowsNothingAndKeepsTheDepth)
+{
+    // Not chained: the depth is asked at every frame.
+    fake.windowThread = kFakeCurrentThread + 1;
+    fake.bitsPerPixel = 16;
+    ASSERT_EQ(openWindowed(64, 48), 1u);
+    ASSERT_FALSE(windowState.surface->truecolour());
+    fake.calls.clear();
+
+    fake.getDCFails = true;
+    grBufferSwap(0);
+    EXPECT_EQ(blits(), 0);
+    fake.getDCFails = false;
+    grBufferSwap(0);
+
+    EXPECT_EQ(countCalls("CreateDIBSection"), 0) << "the bitmap was made again for a depth of 0";
+    EXPECT_FALSE(windowState.surface->truecolour());
+    EXPECT_EQ(blits(), 1);
+    EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC") + 1) << "the one DC not had is not given back";
 }
 
 TEST_F(WindowProcedureTest, TheWindowsDestructionEndsTheChainWithNothingToPutBack)
