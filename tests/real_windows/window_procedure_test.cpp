@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwchar>
 #include <string>
 
 #include "child_run.h"
@@ -189,6 +190,76 @@ TEST_F(WindowProcedureTest, AnUnloadWhileWindowedGivesTheWindowItsProcedureBack)
     redrawNow(window_);
     EXPECT_EQ(SendMessageA(window_, WM_APP, 7, 0), gameAnswerTo(WM_APP, 7));
     ASSERT_EQ(loadGlideUnderTest(&loaded_), "");
+}
+
+// A game whose window is Unicode: its class and procedure are the W forms.
+const wchar_t kWideTextSent[] = L"\x4E2D\x6587 \x03A9\x00E9\x20AC";  // none of it in one ANSI code page
+const wchar_t kWideTextAnswered[] = L"\x65E5\x672C \x0416\x00F1";
+std::wstring wideTextHeard;
+
+LRESULT CALLBACK wideGameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT) {
+        wideTextHeard = reinterpret_cast<const wchar_t*>(lParam);
+        return 0x5C01;
+    }
+    if (message == WM_GETTEXT) {
+        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+        std::size_t length = std::wcslen(kWideTextAnswered);
+        if (wParam <= length) {
+            return 0;
+        }
+        std::wmemcpy(buffer, kWideTextAnswered, length + 1);
+        return static_cast<LRESULT>(length);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND createWideGameWindow()
+{
+    static ATOM registered = 0;
+    if (registered == 0) {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = wideGameProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = L"GlideGameWindowWide";
+        registered = RegisterClassW(&windowClass);
+    }
+    RECT outer{0, 0, 320, 240};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowExW(0, L"GlideGameWindowWide", L"wide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    pumpMessages();
+    return window;
+}
+
+TEST_F(WindowProcedureTest, AUnicodeWindowsWideTextPassesOursBothWaysAndItsProcedureComesBack)
+{
+    window_ = createWideGameWindow();
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(IsWindowUnicode(window_));
+    const LONG gameProcedure = reinterpret_cast<LONG>(&wideGameProcedure);
+    ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+    fillLit(controls());
+    glide().bufferSwap(0);
+    EXPECT_NE(GetWindowLongW(window_, GWL_WNDPROC), gameProcedure) << "ours was not chained";
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
+
+    wideTextHeard.clear();
+    EXPECT_EQ(SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kWideTextSent)), 0x5C01);
+    EXPECT_TRUE(wideTextHeard == kWideTextSent) << "the game heard other text than was sent";
+    wchar_t answered[32] = {};
+    EXPECT_EQ(SendMessageW(window_, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(answered)),
+              static_cast<LRESULT>(std::wcslen(kWideTextAnswered)));
+    EXPECT_TRUE(std::wstring(answered) == kWideTextAnswered) << "the caller got other text than the game answered";
+    redrawNow(window_);
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
+
+    glide().winClose();
+    EXPECT_EQ(GetWindowLongW(window_, GWL_WNDPROC), gameProcedure);
+    EXPECT_TRUE(IsWindowUnicode(window_)) << "the procedure was given back as an ANSI one";
 }
 
 // Counts the blits our DLL makes, with the real GDI behind them.
