@@ -194,7 +194,11 @@ protected:
 GlideUnderTest DesktopPictureTest::loaded_;
 std::string DesktopPictureTest::loadError_;
 
-TEST_F(DesktopPictureTest, DesktopHasTheDepthAsked)
+// A check of the harness, not of the DLL: the X server has the depth the
+// tests below are about.
+using HarnessCheck = DesktopPictureTest;
+
+TEST_F(HarnessCheck, DesktopHasTheDepthAsked)
 {
     const char* asked = std::getenv("GLIDE2X_DESKTOP_BITS");
     ASSERT_NE(asked, nullptr) << "run through tests/run_under_xvfb";

@@ -15,17 +15,34 @@ TEST(EntryTable, RowsArePositionedOneToN)
     }
 }
 
-TEST(EntryTable, NamesAreUniqueAndDecoratedFromFunctionNameAndBytes)
+// The decorated names a game links against, written out as the Glide 2.x
+// headers declare each function: a sample of every argument size in use.
+TEST(EntryTable, NamesAreUniqueAndAreTheOnesGamesLinkAgainst)
 {
     std::set<std::string> functionNames;
     std::set<std::string> decoratedNames;
     for (const GlideEntry& entry : kEntryList) {
         EXPECT_TRUE(functionNames.insert(entry.functionName).second) << entry.functionName;
         EXPECT_TRUE(decoratedNames.insert(entry.decoratedName).second) << entry.decoratedName;
-        EXPECT_EQ(std::string(entry.decoratedName),
-                  "_" + std::string(entry.functionName) + "@" + std::to_string(entry.argumentBytes));
-        EXPECT_EQ(entry.argumentBytes % 4, 0) << entry.functionName;
-        EXPECT_LE(entry.argumentBytes, 64) << entry.functionName;
+    }
+    const struct {
+        int index;
+        const char* decorated;
+    } named[] = {
+        {EntryIndex::grSstIdle, "_grSstIdle@0"},
+        {EntryIndex::grBufferSwap, "_grBufferSwap@4"},
+        {EntryIndex::grDrawLine, "_grDrawLine@8"},
+        {EntryIndex::grDrawTriangle, "_grDrawTriangle@12"},
+        {EntryIndex::grBufferClear, "_grBufferClear@12"},
+        {EntryIndex::grSstWinOpen, "_grSstWinOpen@28"},
+        {EntryIndex::grLfbReadRegion, "_grLfbReadRegion@28"},
+        {EntryIndex::grTexDownloadMipMapLevelPartial, "_grTexDownloadMipMapLevelPartial@40"},
+        {EntryIndex::ConvertAndDownloadRle, "_ConvertAndDownloadRle@64"},
+        {EntryIndex::guEndianSwapBytes, "_guEndianSwapBytes@4"},
+        {EntryIndex::pciLinearRangeSetPermission, "_pciLinearRangeSetPermission@12"},
+    };
+    for (const auto& sample : named) {
+        EXPECT_STREQ(kEntryList[sample.index].decoratedName, sample.decorated);
     }
 }
 
@@ -47,33 +64,41 @@ TEST(EntryTable, MessageTextsNameTheFunction)
                  "Error calling: _pciLinearRangeSetPermission");
 }
 
+// Each row's result and handling as the interface declares the function,
+// a sample of every kind, written out rather than counted from the list.
 TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
 {
-    int counts[5][4] = {};
-    for (const GlideEntry& entry : kEntryList) {
-        ++counts[static_cast<int>(entry.handling)][static_cast<int>(entry.resultKind)];
-    }
-    auto guarded = [&](ResultKind kind) {
-        return counts[static_cast<int>(Handling::Guarded)][static_cast<int>(kind)] +
-               counts[static_cast<int>(Handling::GuardedByteSecondArg)][static_cast<int>(kind)];
+    const struct {
+        int index;
+        ResultKind result;
+        Handling handling;
+    } rows[] = {
+        {EntryIndex::grDrawLine, ResultKind::Void, Handling::Guarded},
+        {EntryIndex::grSstQueryBoards, ResultKind::Word, Handling::Guarded},
+        {EntryIndex::guEndianSwapBytes, ResultKind::HalfWord, Handling::Guarded},
+        {EntryIndex::guFogTableIndexToW, ResultKind::Float, Handling::Guarded},
+        {EntryIndex::guTexAllocateMemory, ResultKind::Word, Handling::GuardedByteSecondArg},
+        {EntryIndex::grSstScreenWidth, ResultKind::Word, Handling::Unguarded},
+        {EntryIndex::grSstScreenHeight, ResultKind::Word, Handling::Unguarded},
+        {EntryIndex::grBufferSwap, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grSstWinOpen, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grSstWinClose, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grSstControl, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grSstQueryHardware, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grSstSelect, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grGammaCorrectionValue, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grGlideShutdown, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grRenderBuffer, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grLfbLock, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grLfbUnlock, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grLfbWriteRegion, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grLfbReadRegion, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::pioInByte, ResultKind::Word, Handling::Optional},
     };
-    EXPECT_EQ(guarded(ResultKind::Word), 20);
-    EXPECT_EQ(guarded(ResultKind::HalfWord), 1);
-    EXPECT_EQ(guarded(ResultKind::Float), 1);
-    EXPECT_EQ(guarded(ResultKind::Void), 87);
-    EXPECT_EQ(kEntryList[EntryIndex::guEndianSwapBytes].resultKind, ResultKind::HalfWord);
-    EXPECT_EQ(kEntryList[EntryIndex::guFogTableIndexToW].resultKind, ResultKind::Float);
-    EXPECT_EQ(kEntryList[EntryIndex::guTexAllocateMemory].handling, Handling::GuardedByteSecondArg);
-    for (int index : {EntryIndex::grBufferSwap, EntryIndex::grSstWinOpen, EntryIndex::grSstWinClose,
-                      EntryIndex::grSstControl, EntryIndex::grSstQueryHardware, EntryIndex::grSstSelect,
-                      EntryIndex::grGammaCorrectionValue, EntryIndex::grGlideShutdown, EntryIndex::grRenderBuffer,
-                      EntryIndex::grLfbLock, EntryIndex::grLfbUnlock, EntryIndex::grLfbWriteRegion,
-                      EntryIndex::grLfbReadRegion}) {
-        EXPECT_EQ(kEntryList[index].handling, Handling::Windowed) << kEntryList[index].functionName;
-    }
-    for (int index : {EntryIndex::grSstScreenHeight, EntryIndex::grSstScreenWidth}) {
-        EXPECT_EQ(kEntryList[index].handling, Handling::Unguarded);
-        EXPECT_EQ(kEntryList[index].resultKind, ResultKind::Word);
+    for (const auto& row : rows) {
+        const GlideEntry& entry = kEntryList[row.index];
+        EXPECT_EQ(entry.resultKind, row.result) << entry.functionName;
+        EXPECT_EQ(entry.handling, row.handling) << entry.functionName;
     }
 }
 

@@ -164,29 +164,6 @@ TEST_F(ForwarderFrameTest, EmptySlotWarnsThenGivesTheZeroOfItsResultKind)
     }
 }
 
-// Each optional entry has its box of its own, and a slot found filled later
-// still reaches the runtime.
-TEST_F(ForwarderFrameTest, EachOptionalEntryWarnsOnceAndKeepsItsSlotTestedAfresh)
-{
-    const int polled = EntryIndex::pioInByte;
-    const int other = EntryIndex::guMPInit;
-    driverBinding.table[polled] = nullptr;
-    driverBinding.table[other] = nullptr;
-
-    callRow(polled, telltaleWordsForRow(polled));
-    callRow(polled, telltaleWordsForRow(polled));
-    callRow(other, {});
-    callRow(polled, telltaleWordsForRow(polled));
-    callRow(other, {});
-    EXPECT_EQ(platformEvents, (std::vector<std::string>{missingEntryBox("pioInByte"), missingEntryBox("guMPInit")}));
-
-    driverBinding.table[polled] = const_cast<void*>(kRowRecorders[polled]);
-    callRow(polled, telltaleWordsForRow(polled));
-    ASSERT_EQ(receivedCalls.size(), 1u);
-    EXPECT_EQ(receivedCalls[0].index, polled);
-    EXPECT_EQ(platformEvents.size(), 2u);
-}
-
 TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
 {
     const struct {
@@ -207,27 +184,47 @@ TEST_F(ForwarderFrameTest, WarningNamesTheEntryAsTheUserReadsIt)
     }
 }
 
-TEST_F(ForwarderFrameTest, SlotIsTestedAfreshOnEveryCall)
+// Every call tests the slot afresh: an empty one warns (a required entry at
+// every call, an optional one once per load, each with a box of its own, so
+// a game that polls one is not stopped at every call), and one found filled
+// later reaches the runtime.
+TEST_F(ForwarderFrameTest, SlotIsTestedAfreshOnEveryCallAndWarnsAsItsHandlingSays)
 {
-    const int index = EntryIndex::grSstIdle;
-    const std::vector<std::string> oneBox = {missingEntryBox("grSstIdle")};
-    const std::vector<std::string> twoBoxes = {oneBox[0], oneBox[0]};
+    const struct {
+        int index;
+        const char* name;
+        bool warnsOnce;
+    } rows[] = {
+        {EntryIndex::grSstIdle, "grSstIdle", false},
+        {EntryIndex::pioInByte, "pioInByte", true},
+        // After another optional entry has warned.
+        {EntryIndex::guMPInit, "guMPInit", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platformEvents.clear();
+        receivedCalls.clear();
+        const std::string box = missingEntryBox(row.name);
+        auto boxes = [&](std::size_t calls) { return std::vector<std::string>(row.warnsOnce ? 1 : calls, box); };
+        const std::vector<std::uint32_t> words = telltaleWordsForRow(row.index);
 
-    driverBinding.table[index] = nullptr;
-    callRow(index, {});
-    callRow(index, {});
-    EXPECT_EQ(platformEvents, twoBoxes) << "a required entry warns at every call";
+        driverBinding.table[row.index] = nullptr;
+        callRow(row.index, words);
+        callRow(row.index, words);
+        EXPECT_EQ(platformEvents, boxes(2));
 
-    driverBinding.table[index] = const_cast<void*>(kRowRecorders[index]);
-    callRow(index, {});
-    EXPECT_EQ(platformEvents, twoBoxes);
-    ASSERT_EQ(receivedCalls.size(), 1u);
-    EXPECT_EQ(receivedCalls[0].index, index);
+        driverBinding.table[row.index] = const_cast<void*>(kRowRecorders[row.index]);
+        callRow(row.index, words);
+        EXPECT_EQ(platformEvents, boxes(2));
+        ASSERT_EQ(receivedCalls.size(), 1u);
+        EXPECT_EQ(receivedCalls[0].index, row.index);
 
-    driverBinding.table[index] = nullptr;
-    callRow(index, {});
-    EXPECT_EQ(platformEvents.size(), 3u);
-    EXPECT_EQ(receivedCalls.size(), 1u);
+        driverBinding.table[row.index] = nullptr;
+        callRow(row.index, words);
+        EXPECT_EQ(platformEvents, boxes(3));
+        EXPECT_EQ(receivedCalls.size(), 1u);
+        driverBinding.table[row.index] = const_cast<void*>(kRowRecorders[row.index]);
+    }
 }
 
 }  // namespace

@@ -302,9 +302,10 @@ TEST_F(BindingLoadTest, EmptyOptionalEntryWarnsOnceAndGivesZeroWithTheFrameIntac
     FreeLibrary(ours);
 }
 
-// The placement helpers overwrite glide2x.dll in the Windows folders, so they
-// must refuse any folder but the build tree's own Wine prefix.
-TEST(RuntimePlacement, WritesOnlyIntoTheBuildTreesWinePrefix)
+// A check of the harness, not of the DLL: the placement helpers overwrite
+// glide2x.dll in the Windows folders, so they must refuse any folder but the
+// build tree's own Wine prefix.
+TEST(HarnessCheck, RuntimePlacementWritesOnlyIntoTheBuildTreesWinePrefix)
 {
     EXPECT_TRUE(isInBuildWinePrefix(folderPath(Folder::Windows)));
     EXPECT_TRUE(isInBuildWinePrefix(folderPath(Folder::System)));

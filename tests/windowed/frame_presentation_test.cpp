@@ -36,26 +36,6 @@ void expectOneFrameShownAtItsOwnSize(int reads, LONG width, LONG height)
     EXPECT_EQ(fake.liveObjects.count(callsNamed("GetDC")[0].arguments[1]), 0u) << "the window DC was not given back";
 }
 
-TEST_F(FramePresentationTest, FullScreenSwapIsTheBoardsOwn)
-{
-    const Arrangement cases[] = {
-        {"full screen", [] { open(nullptr); }},
-        {"full screen with an earlier surface still held", [] {
-             openWindowed(320, 200);
-             open(nullptr);
-         }},
-    };
-    for (const Arrangement& sample : cases) {
-        SCOPED_TRACE(sample.what);
-        arrangeAfresh(sample.arrange);
-
-        grBufferSwap(3);
-
-        EXPECT_EQ(callNames(), (Names{"grBufferSwap"}));
-        EXPECT_EQ(callsNamed("grBufferSwap")[0].arguments, (Words{3}));
-    }
-}
-
 struct SwapCase {
     const char* what;
     std::uint32_t boardWidth;

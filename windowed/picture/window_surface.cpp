@@ -29,13 +29,7 @@ WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
       depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
       scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0)
 {
-    RECT area{};
-    if (rectangle != nullptr) {
-        area = *rectangle;
-    } else {
-        gdiPlatform.getClientRect(window, &area);
-    }
-    WindowSurface::create(window, &area);
+    WindowSurface::create(window, rectangle);
 }
 
 void WindowSurface::create(HWND window, const RECT* rectangle)

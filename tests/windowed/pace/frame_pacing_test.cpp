@@ -1,6 +1,7 @@
 // Windowed swaps on the fake clock: when each swap returns, against the
 // deadlines a board's retrace at the opened rate would give.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frame_pacing.h"
@@ -15,18 +16,12 @@ struct RefreshCode {
     double hertz;
 };
 
+// Every code's rate is checked through the pace it gives (the deadlines below).
 const RefreshCode kRefreshCodes[] = {
     {0, 60}, {1, 70}, {2, 72}, {3, 75}, {4, 80}, {5, 90}, {6, 100}, {7, 85}, {8, 120},
     // Anything else counts as 60 Hz.
     {9, 60}, {0xff, 60}, {0xffffffff, 60},
 };
-
-TEST(RefreshRate, FollowsTheGlideCodes)
-{
-    for (const RefreshCode& sample : kRefreshCodes) {
-        EXPECT_EQ(refreshRateHz(sample.code), static_cast<std::uint32_t>(sample.hertz)) << "code " << sample.code;
-    }
-}
 
 TEST_F(FramePacingTest, DeadlinesAdvanceByTheIntervalInRefreshPeriods)
 {
@@ -281,20 +276,34 @@ TEST_F(FramePacingTest, ReopenStartsAFreshPaceAtTheNewRate)
     }
 }
 
-TEST_F(FramePacingTest, FullScreenNeverWaitsAndHandsTheIntervalOn)
+// In full screen every swap is the board's own: handed to the runtime with
+// the application's interval, which the runtime waits out itself, and
+// nothing else of ours is called.
+TEST_F(FramePacingTest, FullScreenSwapIsTheBoardsOwnAndNeverWaits)
 {
-    const Arrangement cases[] = {
-        {"full screen", [] { open(nullptr); }},
+    const struct {
+        const char* what;
+        void (*arrange)();
+        const char* swapIntervalSetting;  // null: unset
+    } cases[] = {
+        {"full screen", [] { open(nullptr); }, nullptr},
+        {"full screen with an earlier surface still held", [] {
+             openWindowed(320, 200);
+             open(nullptr);
+         }, nullptr},
         {"full screen after a paced window", [] {
              scriptWindow(RECT{100, 100, 428, 327}, RECT{0, 0, 320, 200});
              grSstWinOpen(word(kWindow), 7, 8, 2, 0, 2, 1);
              grBufferSwap(1);
              grBufferSwap(1);
              open(nullptr);
-         }},
+         }, nullptr},
+        // The runtime reads the player's setting itself in full screen.
+        {"full screen with the player's interval set", [] { open(nullptr); }, "0"},
     };
-    for (const Arrangement& sample : cases) {
+    for (const auto& sample : cases) {
         SCOPED_TRACE(sample.what);
+        SetEnvironmentVariableA("FX_GLIDE_SWAPINTERVAL", sample.swapIntervalSetting);
         arrangeAfresh(sample.arrange);
         const double called = fakeNowMs();
         const int sleepsBefore = fakeClock.sleeps;
@@ -306,11 +315,13 @@ TEST_F(FramePacingTest, FullScreenNeverWaitsAndHandsTheIntervalOn)
 
         EXPECT_EQ(fakeClock.sleeps, sleepsBefore);
         EXPECT_EQ(fakeClock.yields, yieldsBefore);
+        EXPECT_EQ(callNames(), (std::vector<std::string>(3, "grBufferSwap")));
         std::vector<std::uintptr_t> handedOn;
         for (const FakeCall& call : callsNamed("grBufferSwap")) {
             handedOn.push_back(call.arguments.at(0));
         }
         EXPECT_EQ(handedOn, (std::vector<std::uintptr_t>{1, 2, 1}));
+        SetEnvironmentVariableA("FX_GLIDE_SWAPINTERVAL", nullptr);
     }
 }
 

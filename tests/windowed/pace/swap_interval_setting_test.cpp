@@ -70,15 +70,4 @@ TEST_F(SwapIntervalSettingTest, IsReadAgainAtEachWindowedOpen)
     expectReturnedAt(swap(1), first + 3 * 1000.0 / 60);
 }
 
-TEST_F(SwapIntervalSettingTest, FullScreenHandsTheApplicationsIntervalOn)
-{
-    // The runtime reads the variable itself in full screen.
-    SetEnvironmentVariableA("FX_GLIDE_SWAPINTERVAL", "0");
-    open(nullptr);
-    grBufferSwap(2);
-    std::vector<FakeCall> swaps = callsNamed("grBufferSwap");
-    ASSERT_EQ(swaps.size(), 1u);
-    EXPECT_EQ(swaps[0].arguments.at(0), 2u);
-}
-
 }  // namespace

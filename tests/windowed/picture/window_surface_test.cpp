@@ -95,38 +95,19 @@ TEST_F(WindowSurfaceTest, BitmapDescriptionStrideAndBlitFollowTheRectangle)
     EXPECT_TRUE(fake.liveObjects.empty());
 }
 
-TEST_F(WindowSurfaceTest, TheRectangleIsTheOneGivenOrElseTheClientRectangle)
+TEST_F(WindowSurfaceTest, TheBitmapHasTheRectanglesSizeWhateverTheClient)
 {
+    fake.clientRect = RECT{0, 0, 301, 200};
     const RECT given{0, 0, 64, 48};
-    struct Case {
-        const char* what;
-        const RECT* rectangle;
-        LONG width;
-        LONG height;
-        int clientRectCalls;
-    };
-    const Case cases[] = {
-        {"none given: the window's client rectangle", nullptr, 301, 200, 1},
-        {"given: the client rectangle is never asked for", &given, 64, 48, 0},
-    };
-    for (const Case& sample : cases) {
-        SCOPED_TRACE(sample.what);
-        startAfresh();
-        fake.clientRect = RECT{0, 0, 301, 200};
-        WindowSurface surface(kWindow, sample.rectangle);
+    WindowSurface surface(kWindow, &given);
 
-        ASSERT_EQ(countCalls("GetClientRect"), sample.clientRectCalls);
-        if (sample.clientRectCalls > 0) {
-            EXPECT_EQ(fake.calls[0].name, "GetClientRect");
-            EXPECT_EQ(fake.calls[0].arguments[0], word(kWindow));
-        }
-        EXPECT_EQ(fake.lastBitmapInfo.header.biWidth, bitmapRowPixels(sample.width));
-        EXPECT_EQ(fake.lastBitmapInfo.header.biHeight, -sample.height);
-        EXPECT_EQ(surface.rectangle().right, sample.width);
-        EXPECT_EQ(surface.rectangle().bottom, sample.height);
-        EXPECT_EQ(surface.window(), kWindow);
-        surface.release();
-    }
+    EXPECT_EQ(countCalls("GetClientRect"), 0) << "the client is the open's business";
+    EXPECT_EQ(fake.lastBitmapInfo.header.biWidth, bitmapRowPixels(64));
+    EXPECT_EQ(fake.lastBitmapInfo.header.biHeight, -48);
+    EXPECT_EQ(surface.rectangle().right, 64);
+    EXPECT_EQ(surface.rectangle().bottom, 48);
+    EXPECT_EQ(surface.window(), kWindow);
+    surface.release();
 }
 
 TEST_F(WindowSurfaceTest, OnlyAPaletteDisplayGetsAPaletteAndItIsTheHalftoneOne)
