@@ -6,24 +6,21 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "child_notes.h"
 #include "game_window.h"
 #include "glide_under_test.h"
 #include "test_window.h"
 
 namespace {
 
-std::string failures;
 int laterHeard = 0;
 LONG laterPrevious = 0;
 
-void check(bool held, const char* what)
+void check(bool held, const std::string& what)
 {
-    if (!held) {
-        failures += std::string(what) + "\n";
-    }
+    childCheck(held, what);
 }
 
 LRESULT CALLBACK laterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -81,10 +78,5 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     run();
-    std::FILE* notes = std::fopen(arguments[1], "wb");
-    if (notes != nullptr) {
-        std::fputs(failures.empty() ? "all held\n" : failures.c_str(), notes);
-        std::fclose(notes);
-    }
-    return failures.empty() ? 0 : 1;
+    return finishChild(arguments[1]);
 }

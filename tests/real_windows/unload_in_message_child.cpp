@@ -8,15 +8,14 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "child_notes.h"
 #include "glide_under_test.h"
 #include "test_window.h"
 
 namespace {
 
-std::string failures;
 GlideUnderTest loaded{};
 // The message inside which the game unloads our DLL, and whether it closes
 // the screen and shuts Glide down first.
@@ -30,9 +29,7 @@ volatile LONG accessViolations = 0;
 
 void check(bool held, const std::string& what)
 {
-    if (!held) {
-        failures += what + "\n";
-    }
+    childCheck(held, what);
 }
 
 LONG CALLBACK countAccessViolations(EXCEPTION_POINTERS* exception)
@@ -160,10 +157,5 @@ int main(int argumentCount, char** arguments)
         return 2;
     }
     run();
-    std::FILE* notes = std::fopen(arguments[1], "wb");
-    if (notes != nullptr) {
-        std::fputs(failures.empty() ? "all held\n" : failures.c_str(), notes);
-        std::fclose(notes);
-    }
-    return failures.empty() ? 0 : 1;
+    return finishChild(arguments[1]);
 }
