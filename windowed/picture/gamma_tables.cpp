@@ -64,6 +64,15 @@ const GammaTables& replicationTables()
     return replication;
 }
 
+namespace {
+
+std::uint32_t pixelTo32(std::uint32_t pixel, const GammaTables& tables)
+{
+    return tables.redGreen32[pixel >> 5] | tables.blue32[pixel & 0x1F];
+}
+
+}  // namespace
+
 // Both conversions take two pixels to a 32-bit load: 16-bit loads cost a
 // Pentium a prefix each, and splitting a word is cheaper than zero-extending.
 void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
@@ -73,14 +82,19 @@ void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std
     for (std::int32_t i = 0; i < pairs; ++i) {
         std::uint32_t two;
         __builtin_memcpy(&two, source + 2 * i, sizeof two);
-        std::uint32_t first = two & 0xFFFF;
-        std::uint32_t second = two >> 16;
-        destination[2 * i] = tables.redGreen32[first >> 5] | tables.blue32[first & 0x1F];
-        destination[2 * i + 1] = tables.redGreen32[second >> 5] | tables.blue32[second & 0x1F];
+        destination[2 * i] = pixelTo32(two & 0xFFFF, tables);
+        destination[2 * i + 1] = pixelTo32(two >> 16, tables);
     }
     if ((count & 1) != 0) {
-        std::uint32_t last = source[count - 1];
-        destination[count - 1] = tables.redGreen32[last >> 5] | tables.blue32[last & 0x1F];
+        destination[count - 1] = pixelTo32(source[count - 1], tables);
+    }
+}
+
+void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* columns,
+                          std::int32_t count, const GammaTables& tables)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        destination[i] = pixelTo32(source[columns[i]], tables);
     }
 }
 

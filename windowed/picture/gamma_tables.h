@@ -34,6 +34,10 @@ const GammaTables& replicationTables();
 // One row of pixels, into 0x00RRGGBB.
 void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                     const GammaTables& tables);
+// One picture row of a scaled picture, pixel i from source column
+// columns[i], converted as convertRowTo32 converts it.
+void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* columns,
+                          std::int32_t count, const GammaTables& tables);
 // One row of pixels, each into the nearest 5:6:5 of its board colour.
 void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
                      const GammaTables& tables);

@@ -41,13 +41,9 @@ void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, const 
     }
 }
 
+// One string move: a Pentium moves a word a clock with it, and later
+// processors faster still, beyond any loop of ours.
 void copyWords(const void* source, void* destination, std::int32_t count)
 {
-    const auto* from = static_cast<const unsigned char*>(source);
-    auto* to = static_cast<unsigned char*>(destination);
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::uint32_t word;
-        __builtin_memcpy(&word, from + 4 * i, sizeof word);
-        __builtin_memcpy(to + 4 * i, &word, sizeof word);
-    }
+    __asm__ volatile("rep movsl" : "+S"(source), "+D"(destination), "+c"(count) : : "memory");
 }

@@ -1,6 +1,7 @@
 #include "scaled_picture.h"
 
 #include "bitmap_description.h"
+#include "gamma_tables.h"
 #include "gdi_platform.h"
 #include "picture_scaling.h"
 
@@ -51,29 +52,59 @@ void releaseScaledPicture(ScaledPicture* picture)
     *picture = ScaledPicture{};
 }
 
-void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
-                      std::int32_t firstFrameRow, std::int32_t endFrameRow)
+namespace {
+
+// Every picture row whose frame row is in [firstFrameRow, endFrameRow): a
+// row that repeats the one above it is copied, any other made by makeRow
+// from its frame row.
+template <typename MakeRow>
+void makePictureRows(const ScaledPicture& picture, std::int32_t firstFrameRow, std::int32_t endFrameRow,
+                     MakeRow makeRow)
 {
-    const std::int32_t* columns = picture.map;
     const std::int32_t* rows = picture.map + picture.width;
-    LONG rowPixels = bitmapRowPixels(picture.width);
     // Rows of 4 pixels' multiple: whole words at either bit count.
-    std::int32_t rowWords = rowPixels * picture.bitCount / 32;
-    bool truecolour = picture.bitCount == kTruecolourBits;
+    std::int32_t rowBytes = bitmapRowPixels(picture.width) * picture.bitCount / 8;
     for (LONG y = 0; y < picture.height; ++y) {
         std::int32_t frameRow = rows[y];
         if (frameRow < firstFrameRow || frameRow >= endFrameRow) {
             continue;
         }
-        void* pictureRow = static_cast<unsigned char*>(picture.bits) + y * rowWords * 4;
+        unsigned char* pictureRow = static_cast<unsigned char*>(picture.bits) + y * rowBytes;
         if (y > 0 && rows[y - 1] == frameRow) {
-            copyWords(static_cast<unsigned char*>(pictureRow) - rowWords * 4, pictureRow, rowWords);
-        } else if (truecolour) {
-            scaleRow32(static_cast<const std::uint32_t*>(framePicture) + frameRow * frameRowPixels,
-                       static_cast<std::uint32_t*>(pictureRow), columns, picture.width);
+            copyWords(pictureRow - rowBytes, pictureRow, rowBytes / 4);
         } else {
-            scaleRow16(static_cast<const std::uint16_t*>(framePicture) + frameRow * frameRowPixels,
-                       static_cast<std::uint16_t*>(pictureRow), columns, picture.width);
+            makeRow(frameRow, pictureRow);
         }
     }
+}
+
+}  // namespace
+
+void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
+                      std::int32_t firstFrameRow, std::int32_t endFrameRow)
+{
+    const std::int32_t* columns = picture.map;
+    if (picture.bitCount == kTruecolourBits) {
+        const auto* frame = static_cast<const std::uint32_t*>(framePicture);
+        makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
+            scaleRow32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
+                       picture.width);
+        });
+    } else {
+        const auto* frame = static_cast<const std::uint16_t*>(framePicture);
+        makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
+            scaleRow16(frame + frameRow * frameRowPixels, static_cast<std::uint16_t*>(pictureRow), columns,
+                       picture.width);
+        });
+    }
+}
+
+void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame, LONG frameRowPixels,
+                       std::int32_t firstFrameRow, std::int32_t endFrameRow, const GammaTables& tables)
+{
+    const std::int32_t* columns = picture.map;
+    makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
+        convertMappedRowTo32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
+                             picture.width, tables);
+    });
 }

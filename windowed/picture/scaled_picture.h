@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "gamma_tables.h"
+
 struct ScaledPicture {
     HDC memoryDC;
     HBITMAP bitmap;
@@ -32,3 +34,9 @@ void releaseScaledPicture(ScaledPicture* picture);
 // frameRowPixels). A row that repeats the one above it is copied.
 void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
                       std::int32_t firstFrameRow, std::int32_t endFrameRow);
+// The same rows of a 32-bit picture straight from the raw 5:6:5 frame
+// (rows of frameRowPixels), each pixel converted through the tables as the
+// frame-sized conversion would: only the rows the picture shows are
+// converted, and those only once.
+void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame, LONG frameRowPixels,
+                       std::int32_t firstFrameRow, std::int32_t endFrameRow, const GammaTables& tables);

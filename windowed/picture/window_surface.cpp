@@ -27,7 +27,8 @@ WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
       depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
-      scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0)
+      scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0),
+      framePictureBehind_(false)
 {
     WindowSurface::create(window, rectangle);
 }
@@ -76,6 +77,7 @@ void WindowSurface::makeBitmap()
         bitmapBits_ = nullptr;
     }
     pixels_ = static_cast<std::uint16_t*>(bitmapBits_);
+    framePictureBehind_ = false;
     if (truecolour_ && bitmap_ != nullptr) {
         SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
         // Zeroed, so rows the board has no pixels for show black.
@@ -127,6 +129,7 @@ void WindowSurface::releaseBitmap()
     bitmap_ = nullptr;
     frameBuffer_ = nullptr;
     bitmapBits_ = nullptr;
+    framePictureBehind_ = false;
     // The pixel memory went with the bitmap: nothing may read or write it now.
     pixels_ = nullptr;
 }
@@ -153,6 +156,7 @@ void WindowSurface::remakeBitmapKeepingPicture()
     std::uint16_t* oldFrameBuffer = frameBuffer_;
     bool oldTruecolour = truecolour_;
     SurfaceBitmapInfo oldInfo = bitmapInfo_;
+    bool oldBehind = framePictureBehind_;
     frameBuffer_ = nullptr;
     truecolour_ = wantsTruecolour();
     // The scaled picture is of the old format: made again at the next present.
@@ -171,6 +175,7 @@ void WindowSurface::remakeBitmapKeepingPicture()
         frameBuffer_ = oldFrameBuffer;
         truecolour_ = oldTruecolour;
         bitmapInfo_ = oldInfo;
+        framePictureBehind_ = oldBehind;
         return;
     }
     // The raw frame comes across as it was read, and the picture is made
@@ -237,7 +242,30 @@ void WindowSurface::convertRows(const GammaTables* gamma, std::int32_t firstRow,
         }
         return;
     }
-    convertPictureRows(gamma != nullptr ? *gamma : replicationTables(), pixels_, firstRow, rows, width);
+    if (truecolour_ && scaled_.bitmap != nullptr) {
+        framePictureBehind_ = true;  // the scaled picture converts these rows itself
+        return;
+    }
+    if (framePictureBehind_) {
+        catchUpFramePicture();
+        return;
+    }
+    convertPictureRows(lastTables(), pixels_, firstRow, rows, width);
+}
+
+const GammaTables& WindowSurface::lastTables() const
+{
+    return lastGamma_ != nullptr ? *lastGamma_ : replicationTables();
+}
+
+void WindowSurface::catchUpFramePicture()
+{
+    if (!framePictureBehind_) {
+        return;
+    }
+    framePictureBehind_ = false;
+    convertPictureRows(lastTables(), pixels_, 0, rectangle_.bottom - rectangle_.top,
+                       rectangle_.right - rectangle_.left);
 }
 
 void WindowSurface::convertPictureRows(const GammaTables& tables, const std::uint16_t* frame, std::int32_t firstRow,
@@ -280,6 +308,7 @@ void WindowSurface::present(LONG clientWidth, LONG clientHeight)
     }
     if (clientWidth == width && clientHeight == height) {
         releaseScaledPicture(&scaled_);
+        catchUpFramePicture();
         gdiPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
     } else {
         PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
@@ -306,6 +335,7 @@ void WindowSurface::showPicture(HDC target, const PictureRect& picture)
     if (picture.width == width && picture.height == height) {
         // Only the bands are new: the frame shows 1:1 between them.
         releaseScaledPicture(&scaled_);
+        catchUpFramePicture();
         gdiPlatform.bitBlt(target, picture.x, picture.y, width, height, memoryDC_, 0, 0, SRCCOPY);
         return;
     }
@@ -314,6 +344,7 @@ void WindowSurface::showPicture(HDC target, const PictureRect& picture)
                            SRCCOPY);
         return;
     }
+    catchUpFramePicture();
     // COLORONCOLOR drops source rows and columns; HALFTONE would average
     // them, at hundreds of times the cost on some systems.
     int applicationMode = gdiPlatform.setStretchBltMode(target, COLORONCOLOR);
@@ -346,7 +377,11 @@ bool WindowSurface::scaledPictureReady(LONG width, LONG height)
         staleEnd_ = frameHeight;
     }
     if (staleFirst_ < staleEnd_) {
-        scalePictureRows(scaled_, bitmapBits_, bitmapRowPixels(frameWidth), staleFirst_, staleEnd_);
+        if (truecolour_) {
+            convertScaledRows(scaled_, pixels_, bitmapRowPixels(frameWidth), staleFirst_, staleEnd_, lastTables());
+        } else {
+            scalePictureRows(scaled_, bitmapBits_, bitmapRowPixels(frameWidth), staleFirst_, staleEnd_);
+        }
         staleFirst_ = 0;
         staleEnd_ = 0;
     }

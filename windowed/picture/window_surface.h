@@ -93,6 +93,10 @@ private:
     void convertPictureRows(const GammaTables& tables, const std::uint16_t* frame, std::int32_t firstRow,
                             std::int32_t rows, std::int32_t width);
     bool wantsTruecolour() const;
+    // The frame-sized picture made again from the raw frame, where the
+    // scaled one was made straight from it instead.
+    void catchUpFramePicture();
+    const GammaTables& lastTables() const;
 
     RECT rectangle_;
     HWND window_;
@@ -116,4 +120,7 @@ private:
     // Frame rows converted since the scaled picture was made from them.
     std::int32_t staleFirst_;
     std::int32_t staleEnd_;
+    // While a 32-bit picture is scaled it is converted straight from the raw
+    // frame, and the frame-sized one left behind until it is next shown.
+    bool framePictureBehind_;
 };

@@ -538,6 +538,72 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     EXPECT_EQ(fake.strayDeletions, 0);
 }
 
+// Frames shown scaled at 24 bits, the latest through a new gamma: whatever
+// next shows the frame-sized picture (at its own size, or stretched by GDI
+// where no scaled bitmap can be had), or makes the picture for a new depth,
+// shows that latest frame through that gamma.
+TEST_F(WindowGammaTest, AFrameShownScaledIsTheFrameShownNextFromTheFrameSizedPicture)
+{
+    struct Case {
+        const char* what;
+        int bitsPerPixel;  // the display when the frame is next shown 1:1
+        bool paletteDevice;
+        bool swap;  // a swap, rather than a repaint
+        LONG clientWidth;  // of the frame's shape
+        bool refused;  // no bitmap for a scaled picture of the new size
+    };
+    const Case cases[] = {
+        {"a repaint at the frame's size", 24, false, false, 64, false},
+        {"a swap at the frame's size", 24, false, true, 64, false},
+        {"a repaint stretched by GDI", 24, false, false, 100, true},
+        {"a display change to a palette, then a repaint", 8, true, false, 64, false},
+        {"a display change to 16 bits, then a repaint", 16, false, false, 64, false},
+    };
+    const BoardGammaFormula one(1.0F);
+    const BoardGammaFormula channels[kChannels] = {one, one, one};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        queryBoard(oneBoardQuery(kTypeVoodoo, 1));
+        ASSERT_EQ(openWindowed(64, 48), 1u);
+        fake.clientRect = RECT{0, 0, 128, 96};
+        grBufferSwap(1);
+        grGammaCorrectionValue(floatBitsOf(1.0F));
+        grBufferSwap(1);
+        ASSERT_NE(windowState.surface->scaledPicture().bitmap, nullptr);
+
+        if (sample.bitsPerPixel != 24) {
+            fake.bitsPerPixel = sample.bitsPerPixel;
+            fake.paletteDevice = sample.paletteDevice;
+            followDisplayChange(kWindow);
+        }
+        fake.clientRect = RECT{0, 0, sample.clientWidth, sample.clientWidth * 3 / 4};
+        fake.dibFails = sample.refused;
+        fake.calls.clear();
+        if (sample.swap) {
+            grBufferSwap(1);
+        } else {
+            showHeldFrame(kWindow);
+        }
+
+        ASSERT_EQ(windowState.surface->scaledPicture().bitmap, nullptr);
+        EXPECT_EQ(countCalls("StretchBlt"), sample.refused ? 1 : 0);
+        const WindowSurface& surface = *windowState.surface;
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                std::uint32_t colour = boardColourOf(boardPixel(x, y), channels);
+                std::uint32_t expected = surface.truecolour() ? colour : nearest565(colour);
+                if (bitmapWordAt(surface, x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "(" << x << "," << y << ") holds 0x" << std::hex << bitmapWordAt(surface, x, y)
+                                  << ", the board shows 0x" << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(WindowGammaTest, TablesAreMadeWhenTheGammaChangesNeverPerSwap)
 {
     struct Step {
