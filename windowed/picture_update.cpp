@@ -58,7 +58,11 @@ bool takeBoardArea(const BoardArea& area, const RECT* client)
     if (client != nullptr) {
         surface->present(client->right, client->bottom);
     }
-    windowState.frameHeld = true;
+    // Only board pixels taken into the frame make it a frame the window
+    // holds: an area wholly outside it leaves the frame as it was.
+    if (reading) {
+        windowState.frameHeld = true;
+    }
     unguardSurface();
     return read;
 }

@@ -315,6 +315,26 @@ TEST_F(FrontBufferTest, ReadAcrossTheFrameEdgeTakesTheRestFromTheRuntime)
     }
 }
 
+// Before any frame is shown the board's front buffer is still the one the
+// game reads, and a write wholly outside the frame does not change that.
+TEST_F(FrontBufferTest, AWriteOutsideTheFrameBeforeAnySwapLeavesReadsToTheRuntime)
+{
+    openWindow(200, 150, 320, 240, false);
+    fill(kFrontBuffer, staleFront);
+    std::vector<std::uint16_t> block(40 * 30, 0x1234);
+    ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, 250, 200, 0, 40, 30, 40 * 2, block.data()), 1u);
+    std::uint32_t result = 0;
+    std::vector<std::uint16_t> pixels = readThroughOurs(kFrontBuffer, 10, 20, 30, 25, &result);
+    EXPECT_EQ(result, 1u);
+    int wrong = 0;
+    for (int y = 0; y < 25; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            wrong += pixels[static_cast<std::size_t>(y) * 30 + x] != staleFront(10 + x, 20 + y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "read from a frame never shown";
+}
+
 TEST_F(FrontBufferTest, WritesIntoTheFrontBufferShowWithoutASwapThroughTheGammaAndStay)
 {
     const Block block{40, 30, 64, 48};
