@@ -8,14 +8,18 @@
 #include "call_log.h"
 #include "board.h"
 #include "entry_table.h"
+#include "thread_watch.h"
 
 extern "C" __attribute__((force_align_arg_pointer)) std::uint32_t answerCall(int index, const std::uint32_t* words)
 {
+    enterStandin(index);
     int wordCount = kEntryList[index].argumentBytes / 4;
     recordCall(index, wordCount, words);
     std::uint32_t behaviour = boardAnswer(index, words);
     std::uint32_t result = 0;
-    return scriptedResult(index, &result) ? result : behaviour;
+    bool scripted = scriptedResult(index, &result);
+    leaveStandin();
+    return scripted ? result : behaviour;
 }
 
 #define STUB_SYMBOL(name, bytes) "__" #name "@" #bytes

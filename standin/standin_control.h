@@ -28,6 +28,12 @@ using StandinSetBoardFunction = void (*)(std::uint32_t type, std::uint32_t fbiRe
 // whose buffer lock fails does; 0 (and standinReset) reads again.
 using StandinSetReadFailsFunction = void (*)(int fails);
 
+// The next call of this entry (zero-based index) sets the event `reached`
+// and waits for `released` before it does anything; -1 holds none.
+using StandinHoldInsideFunction = void (*)(int index, void* reached, void* released);
+// Calls that came while another thread was inside the stand-in.
+using StandinOverlappingCallsFunction = int (*)();
+
 // Where the stand-in's DllMain notes its attach and detach, readable while
 // the loader lock is held: "attached" or "detached".
 constexpr char kStandinStateVariable[] = "GLIDE2X_STANDIN_STATE";

@@ -5,6 +5,7 @@
 #include "runtime_calls.h"
 #include "frame_pacing.h"
 #include "front_buffer.h"
+#include "game_thread.h"
 #include "gdi_platform.h"
 #include "picture_update.h"
 
@@ -23,13 +24,11 @@ ReadRegion clampedReadRegion(const WindowState& state)
     return region;
 }
 
-void __stdcall grBufferSwap(std::uint32_t swapInterval)
+namespace {
+
+void swapIntoWindow(std::uint32_t swapInterval)
 {
     const WindowState& state = windowState;
-    if (!state.windowed) {
-        runtimeEntry<EntryIndex::grBufferSwap>()(swapInterval);
-        return;
-    }
     WindowSurface* surface = state.surface;
     if (surface == nullptr) {
         return;
@@ -38,15 +37,33 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
     // A window showing nothing keeps the pace too, so the game does not race.
     paceWindowedSwap(swapInterval);
     // The frame follows the window's size of the moment. A minimised window
-    // (empty client) or one that is gone shows nothing, so nothing is read.
+    // (empty client) or one that is gone shows nothing, so nothing is read,
+    // unless the game uses the front buffer: that must be the frame just
+    // swapped, shown or not.
+    ReadRegion region = clampedReadRegion(state);
+    BoardArea frame{kBackBuffer, 0, region.sourceY, region.width, region.height};
     RECT client;
-    if (!showableClient(surface->window(), &client)) {
+    if (showableClient(surface->window(), &client)) {
+        takeBoardArea(frame, &client);
+    } else if (frontBufferUsed()) {
+        takeBoardAreaUnshown(frame);
+    } else {
         return;
     }
-    ReadRegion region = clampedReadRegion(state);
-    takeBoardArea(BoardArea{kBackBuffer, 0, region.sourceY, region.width, region.height}, &client);
     frontBufferAfterSwap();
     ++windowState.framesShown;
+}
+
+}  // namespace
+
+void __stdcall grBufferSwap(std::uint32_t swapInterval)
+{
+    if (!windowState.windowed) {
+        runtimeEntry<EntryIndex::grBufferSwap>()(swapInterval);
+        return;
+    }
+    InGameCall call;
+    swapIntoWindow(swapInterval);
 }
 
 bool heldFrameClient(HWND window, RECT* client)
@@ -69,6 +86,7 @@ void showHeldFrame(HWND window)
     }
     RECT client;
     if (heldFrameClient(window, &client)) {
+        catchUpPicture();
         windowState.surface->present(client.right, client.bottom);
     }
     unguardSurface();
@@ -82,7 +100,9 @@ void followDisplayChange(HWND window)
     if (state.windowed && surface != nullptr && surface->window() == window) {
         state.displayToFollow = true;
         // No DC (Windows 9x has only five to share) says nothing of the depth.
-        DisplayDepth depth = state.frameBeingRead ? DisplayDepth{0, false} : displayDepthOfWindow(window);
+        // While the runtime reads into the picture, the surface holds the
+        // new depth back until the read is done.
+        DisplayDepth depth = displayDepthOfWindow(window);
         if (depth.bitsPerPixel > 0) {
             state.displayToFollow = false;
             surface->followDisplay(depth);

@@ -4,6 +4,7 @@
 
 #include "board_codes.h"
 #include "frame_presentation.h"
+#include "game_thread.h"
 #include "picture_update.h"
 #include "window_state.h"
 
@@ -27,7 +28,7 @@ void giveBoardTheFrame()
     if (watch.boardHoldsFrame || !frameToServe()) {
         return;
     }
-    const WindowSurface& surface = *windowState.surface;
+    WindowSurface& surface = *windowState.surface;
     ReadRegion frame = clampedReadRegion(windowState);
     if (frame.height <= 0) {
         watch.boardHoldsFrame = 1;
@@ -36,7 +37,7 @@ void giveBoardTheFrame()
     // The runtime reads the frame outside the guard: a display change on the
     // window's thread leaves its memory in place meanwhile.
     guardSurface();
-    windowState.frameBeingRead = true;
+    surface.pinPixels();
     std::int32_t stride = surface.rowStride();
     const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
     unguardSurface();
@@ -45,7 +46,7 @@ void giveBoardTheFrame()
         static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
         static_cast<std::uint32_t>(stride), rows);
     guardSurface();
-    windowState.frameBeingRead = false;
+    surface.unpinPixels();
     unguardSurface();
     watch.boardHoldsFrame = written != 0 ? 1 : 0;
 }
@@ -86,46 +87,32 @@ std::uint32_t runtimeRead(std::uint32_t buffer, std::int32_t x, std::int32_t y, 
                                                        static_cast<std::uint32_t>(height), stride, destination);
 }
 
-}  // namespace
-
-void startFrontBuffer()
+// The board's front buffer is the one to read: the game renders into it
+// over the frame it was given, or holds it locked for writing.
+bool boardHoldsFrontBuffer()
 {
-    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0};
+    const FrontBufferWatch& watch = frontBufferWatch;
+    return (watch.renderingToFront && watch.boardHoldsFrame) || watch.writeLocked;
 }
 
-void endFrontBuffer()
+// Each front-buffer call of the game first shows what a paint could not take.
+void startFrontBufferCall()
 {
-    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0};
-}
-
-void frontBufferAfterSwap()
-{
-    frontBufferWatch.boardHoldsFrame = 0;
-    // Rendering on into the front buffer: on the board it now draws over the
-    // frame just shown.
-    if (frontBufferWatch.renderingToFront) {
-        giveBoardTheFrame();
+    FrontBufferWatch& watch = frontBufferWatch;
+    watch.used = 1;
+    if (watch.renderingMissedByPaint) {
+        watch.renderingMissedByPaint = 0;
+        takeWholeFrameFromBoard(true);
     }
 }
 
-void takeFrontBufferRendering()
-{
-    if (frontBufferWatch.renderingToFront) {
-        takeWholeFrameFromBoard(false);
-    }
-}
-
-std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
-                                              std::uint32_t width, std::uint32_t height, std::uint32_t stride,
-                                              void* destination)
+std::uint32_t readFrontBuffer(std::uint32_t buffer, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                              std::uint32_t height, std::uint32_t stride, void* destination)
 {
     auto read = runtimeEntry<EntryIndex::grLfbReadRegion>();
     // A region off the screen is the runtime's to answer, as on the board.
-    if (!frameToServe() || !onScreen(x, y, width, height)) {
+    if (!frameToServe() || boardHoldsFrontBuffer() || !onScreen(x, y, width, height)) {
         return read(buffer, x, y, width, height, stride, destination);
-    }
-    if (frontBufferWatch.renderingToFront) {
-        takeWholeFrameFromBoard(true);
     }
     ReadRegion frame = clampedReadRegion(windowState);
     auto left = static_cast<std::int32_t>(x);
@@ -170,9 +157,74 @@ std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_
     return result;
 }
 
+// The part of a written area that lies in the frame.
+bool inFrame(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
+{
+    ReadRegion frame = clampedReadRegion(windowState);
+    auto left = static_cast<std::int32_t>(x);
+    auto top = static_cast<std::int32_t>(y);
+    return left < frame.width && top < frame.sourceY + frame.height &&
+           top + static_cast<std::int32_t>(height) > frame.sourceY && static_cast<std::int32_t>(width) > 0;
+}
+
+}  // namespace
+
+void startFrontBuffer()
+{
+    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0, 0, 0};
+}
+
+void endFrontBuffer()
+{
+    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0, 0, 0};
+}
+
+bool frontBufferUsed()
+{
+    return frontBufferWatch.used != 0;
+}
+
+void frontBufferAfterSwap()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    watch.boardHoldsFrame = 0;
+    // The swap showed a newer frame than anything a paint missed.
+    watch.renderingMissedByPaint = 0;
+    // Rendering on into the front buffer: on the board it now draws over the
+    // frame just shown.
+    if (watch.renderingToFront) {
+        giveBoardTheFrame();
+    }
+}
+
+void takeFrontBufferRendering()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    if (!watch.renderingToFront) {
+        return;
+    }
+    if (!claimRuntimeForMessage()) {
+        watch.renderingMissedByPaint = 1;
+        return;
+    }
+    takeWholeFrameFromBoard(false);
+    releaseRuntimeForMessage();
+}
+
+std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
+                                              std::uint32_t width, std::uint32_t height, std::uint32_t stride,
+                                              void* destination)
+{
+    InGameCall call;
+    startFrontBufferCall();
+    return readFrontBuffer(buffer, x, y, width, height, stride, destination);
+}
+
 std::uint32_t __stdcall frontBufferLock(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
                                         std::uint32_t origin, std::uint32_t pixelPipeline, void* information)
 {
+    InGameCall call;
+    startFrontBufferCall();
     giveBoardTheFrame();
     std::uint32_t locked =
         runtimeEntry<EntryIndex::grLfbLock>()(lockType, buffer, writeMode, origin, pixelPipeline, information);
@@ -184,6 +236,8 @@ std::uint32_t __stdcall frontBufferLock(std::uint32_t lockType, std::uint32_t bu
 
 std::uint32_t __stdcall frontBufferUnlock(std::uint32_t lockType, std::uint32_t buffer)
 {
+    InGameCall call;
+    startFrontBufferCall();
     std::uint32_t unlocked = runtimeEntry<EntryIndex::grLfbUnlock>()(lockType, buffer);
     if (isWriteLock(lockType) && frontBufferWatch.writeLocked) {
         frontBufferWatch.writeLocked = 0;
@@ -196,11 +250,20 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
                                                std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
                                                std::uint32_t stride, const void* source)
 {
+    InGameCall call;
+    startFrontBufferCall();
     std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(buffer, x, y, sourceFormat, width, height,
                                                                          stride, source);
-    // The board's front buffer may not hold the frame elsewhere: only the
-    // area written is taken from it.
-    if (written != 0 && onScreen(x, y, width, height)) {
+    if (written == 0 || !onScreen(x, y, width, height) || !inFrame(x, y, width, height)) {
+        return written;
+    }
+    // Before any frame is held the board's front buffer is the front buffer:
+    // all of it is taken, so reads elsewhere still find what it holds.
+    // After that it may not hold the frame elsewhere: only the area written
+    // is taken from it.
+    if (!windowState.frameHeld) {
+        takeWholeFrameFromBoard(true);
+    } else {
         takeFromBoard(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
                       static_cast<std::int32_t>(height), true);
     }
@@ -209,6 +272,8 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
 
 void __stdcall frontBufferRenderBuffer(std::uint32_t buffer)
 {
+    InGameCall call;
+    startFrontBufferCall();
     if (buffer == kFrontBuffer) {
         giveBoardTheFrame();
         runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);

@@ -25,6 +25,12 @@ struct FrontBufferWatch {
     std::uint8_t boardHoldsFrame;
     // The front buffer is locked for writing.
     std::uint8_t writeLocked;
+    // The game has called one of the five on the front buffer since the open.
+    std::uint8_t used;
+    // A paint on a thread that may not call the runtime could not take what
+    // the game rendered into the front buffer: taken at that thread's next
+    // front-buffer call.
+    std::uint8_t renderingMissedByPaint;
 };
 static_assert(offsetof(FrontBufferWatch, watched) == 0 && offsetof(FrontBufferWatch, renderingToFront) == 1,
               "the exports' assembly reads the flags at these offsets");
@@ -39,8 +45,11 @@ void endFrontBuffer();
 // buffer no longer holds it.
 void frontBufferAfterSwap();
 // Before a paint shows the held frame: what the game rendered into the front
-// buffer since is taken into it.
+// buffer since is taken into it, when the paint may call the runtime
+// (game_thread.h); otherwise at the game's next front-buffer call.
 void takeFrontBufferRendering();
+// Whether the game has used the front buffer in this windowed session.
+bool frontBufferUsed();
 
 // The calls on the front-buffer path, reached by a jump from our exports
 // with the game's arguments in place.

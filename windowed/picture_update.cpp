@@ -8,12 +8,11 @@
 #include "window_gamma.h"
 #include "window_state.h"
 
-bool showableClient(HWND window, RECT* client)
-{
-    return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
-}
+namespace {
 
-bool takeBoardArea(const BoardArea& area, const RECT* client)
+enum class PictureWork { convertAndShow, readOnly };
+
+bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork work)
 {
     WindowSurface* surface = windowState.surface;
     if (surface == nullptr) {
@@ -26,9 +25,9 @@ bool takeBoardArea(const BoardArea& area, const RECT* client)
     std::int32_t top = std::max(area.y, frame.sourceY);
     std::int32_t bottom = std::min(area.y + area.height, frame.sourceY + frame.height);
     // The read runs outside the guard (it is a runtime call); the picture's
-    // memory stays put until it is done.
+    // memory stays put until it is done, whatever the window's thread sees.
     guardSurface();
-    windowState.frameBeingRead = true;
+    surface->pinPixels();
     std::uint16_t* pixels = surface->pixels();
     std::int32_t stride = surface->rowStride();
     unguardSurface();
@@ -45,17 +44,24 @@ bool takeBoardArea(const BoardArea& area, const RECT* client)
                    static_cast<std::uint32_t>(stride), destination) != 0;
     }
     guardSurface();
-    windowState.frameBeingRead = false;
     // A failed read leaves the previous picture: converted again in place,
     // it would take the gamma twice.
     if (reading && read) {
-        surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
+        if (work == PictureWork::readOnly) {
+            windowState.pictureBehindFrame = true;
+        } else {
+            surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
+        }
     }
-    // A display change the read held back carries the picture across now.
+    // A new depth seen during the read carries the picture across now.
+    surface->unpinPixels();
     if (windowState.displayToFollow) {
         followDisplayChange(surface->window());
     }
     if (client != nullptr) {
+        if (windowState.pictureBehindFrame) {
+            catchUpPicture();
+        }
         surface->present(client->right, client->bottom);
     }
     // Only board pixels taken into the frame make it a frame the window
@@ -65,4 +71,33 @@ bool takeBoardArea(const BoardArea& area, const RECT* client)
     }
     unguardSurface();
     return read;
+}
+
+}  // namespace
+
+bool showableClient(HWND window, RECT* client)
+{
+    return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
+}
+
+bool takeBoardArea(const BoardArea& area, const RECT* client)
+{
+    return readIntoHeldFrame(area, client, PictureWork::convertAndShow);
+}
+
+bool takeBoardAreaUnshown(const BoardArea& area)
+{
+    return readIntoHeldFrame(area, nullptr, PictureWork::readOnly);
+}
+
+void catchUpPicture()
+{
+    guardSurface();
+    WindowSurface* surface = windowState.surface;
+    if (windowState.pictureBehindFrame && surface != nullptr) {
+        windowState.pictureBehindFrame = false;
+        ReadRegion frame = clampedReadRegion(windowState);
+        surface->convertRows(windowGammaTables(), frame.destinationRow, frame.height, frame.width);
+    }
+    unguardSurface();
 }

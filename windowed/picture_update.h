@@ -26,3 +26,10 @@ bool showableClient(HWND window, RECT* client);
 // now on. A read the runtime reports failed converts nothing, so the
 // previous picture shows again; false then.
 bool takeBoardArea(const BoardArea& area, const RECT* client);
+
+// The same read into the held frame alone, for a window that can show
+// nothing now: the picture is made from it before it is next shown.
+bool takeBoardAreaUnshown(const BoardArea& area);
+
+// Makes the picture from the held frame where a read left it behind.
+void catchUpPicture();

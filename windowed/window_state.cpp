@@ -5,6 +5,7 @@
 #include "runtime_calls.h"
 #include "frame_pacing.h"
 #include "front_buffer.h"
+#include "game_thread.h"
 #include "gdi_platform.h"
 #include "window_gamma.h"
 #include "window_platform.h"
@@ -85,6 +86,7 @@ void destroySurface()
     }
     windowState.frameHeld = false;
     windowState.displayToFollow = false;
+    windowState.pictureBehindFrame = false;
     windowGamma.pictureOpen = false;
     endFrontBuffer();
     unguardSurface();
@@ -110,6 +112,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
                                      std::uint32_t colourFormat, std::uint32_t originLocation,
                                      std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
 {
+    InGameCall call;
     // The runtime loads its default gamma here; one that does it on the
     // screen's own ramp needs none from us. No window, no picture to care for.
     ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
@@ -189,12 +192,14 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
 
 void __stdcall grSstWinClose()
 {
+    InGameCall call;
     runtimeEntry<EntryIndex::grSstWinClose>()();
     endWindowedSession();
 }
 
 void __stdcall grGlideShutdown()
 {
+    InGameCall call;
     runtimeEntry<EntryIndex::grGlideShutdown>()();
     windowState.windowed = false;
     endWindowedSession();

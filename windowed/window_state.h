@@ -26,12 +26,12 @@ struct WindowState {
     // Frames the swaps have shown, so a paint can tell whether the game
     // swapped while it painted.
     std::uint32_t framesShown;
-    // A swap is reading the board into the picture, outside the guard: the
-    // picture's memory must stay where it is until the read is done.
-    bool frameBeingRead;
-    // A display change seen but not yet followed (a read was under way, or
-    // the window's DC could not be had): followed at the next swap or paint.
+    // A display change seen but not yet followed (the window's DC could not
+    // be had): followed at the next swap or paint.
     bool displayToFollow;
+    // The held frame was read while the window could show nothing, and the
+    // picture not made from it: made before it is next shown.
+    bool pictureBehindFrame;
 };
 
 // Full screen until the first windowed open; no surface.

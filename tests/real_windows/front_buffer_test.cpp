@@ -432,7 +432,7 @@ TEST_F(FrontBufferTest, RenderingIntoTheFrontBufferShowsAtTheSwitchBackOverTheFr
     EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), nullptr), 0);
 }
 
-TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndAtAFrontRead)
+TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndReadsAsTheBoardHoldsIt)
 {
     openWindow(320, 240, 320, 240, false);
     swapIn(frameB);
@@ -446,7 +446,8 @@ TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndAtAF
     drawRedTriangle();
     std::vector<std::uint16_t> front(controls().buffer(kFrontBuffer), controls().buffer(kFrontBuffer) + 320 * 240);
     EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), front) << "a front read gives it back";
-    EXPECT_EQ(wrongShown(front, nullptr), 0) << "and shows it";
+    redrawNow(window_);
+    EXPECT_EQ(wrongShown(front, nullptr), 0) << "the next paint shows it";
 
     // A swap while still rendering into the front buffer: the board's swap
     // would have made the frame just shown the buffer drawn into.
@@ -467,6 +468,80 @@ TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndAtAF
     EXPECT_GT(red, 15000);
     EXPECT_EQ(red + ofFrameA, 320 * 240) << "drawn over frame A";
     EXPECT_EQ(wrongShown(overA, nullptr), 0);
+}
+
+// The front buffer in the states where the held frame is not what the
+// board's front buffer holds: the reads find what the board would give.
+TEST_F(FrontBufferTest, WhileTheGameRendersIntoTheFrontBufferItsReadsGoToTheBoardAsTheyAre)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameA);
+    glide().renderBuffer(kFrontBuffer);
+    drawRedTriangle();
+    int before = controls().callCount();
+    int wrong = 0;
+    for (int i = 0; i < 100; ++i) {
+        int x = (i * 37) % 320;
+        int y = (i * 53) % 240;
+        std::vector<std::uint16_t> pixel = readThroughOurs(kFrontBuffer, x, y, 1, 1);
+        wrong += pixel[0] != controls().buffer(kFrontBuffer)[y * 320 + x] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0) << "a read gives what the board's front buffer holds";
+    std::int64_t pixelsRead = 0;
+    std::vector<StandinCall> calls = runtimeCalls();
+    for (std::size_t i = static_cast<std::size_t>(before); i < calls.size(); ++i) {
+        if (calls[i].index == EntryIndex::grLfbReadRegion) {
+            pixelsRead += static_cast<std::int64_t>(calls[i].words[3]) * calls[i].words[4];
+        }
+    }
+    EXPECT_EQ(pixelsRead, 100) << "one pixel read a read, no whole frame";
+    glide().renderBuffer(kBackBuffer);
+}
+
+TEST_F(FrontBufferTest, APartialWriteBeforeTheFirstSwapLeavesTheRestAsTheBoardsFrontBuffer)
+{
+    openWindow(320, 240, 320, 240, false);
+    fill(kFrontBuffer, staleFront);
+    const Block block{10, 10, 20, 20};
+    std::vector<std::uint16_t> written(static_cast<std::size_t>(block.width) * block.height, 0x1234);
+    ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, block.x, block.y, 0, block.width, block.height, block.width * 2,
+                                     written.data()),
+              1u);
+    std::vector<std::uint16_t> expected;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            expected.push_back(block.contains(x, y) ? 0x1234 : staleFront(x, y));
+        }
+    }
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 100, 100, 1, 1)[0], staleFront(100, 100));
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), expected);
+    EXPECT_EQ(wrongShown(expected, nullptr), 0) << "the window shows the same";
+}
+
+TEST_F(FrontBufferTest, ASwapWhileMinimisedIsTheFrontBufferOfAGameThatUsesIt)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameA);
+    readThroughOurs(kFrontBuffer, 0, 0, 8, 8);  // a thumbnail's first look
+    ShowWindow(window_, SW_MINIMIZE);
+    swapIn(frameB);
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), framePixels(320, 240, frameB));
+    ShowWindow(window_, SW_RESTORE);
+    redrawNow(window_);
+    EXPECT_EQ(wrongShown(framePixels(320, 240, frameB), nullptr), 0) << "restored, the window shows it";
+}
+
+TEST_F(FrontBufferTest, AReadUnderTheGamesWriteLockFindsWhatItWrote)
+{
+    openWindow(320, 240, 320, 240, false);
+    swapIn(frameA);
+    LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+    ASSERT_EQ(glide().lfbLock(kLockWriteOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information), 1u);
+    ASSERT_NE(information.pointer, nullptr);
+    static_cast<std::uint16_t*>(information.pointer)[0] = 0x1234;
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 2, 1), (std::vector<std::uint16_t>{0x1234, frameA(1, 0)}));
+    EXPECT_EQ(glide().lfbUnlock(kLockWriteOnly, kFrontBuffer), 1u);
+    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 1, 1)[0], 0x1234) << "and after the unlock";
 }
 
 // 3dfx's readback test: a block written into the back buffer, swapped, and

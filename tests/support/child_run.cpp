@@ -14,11 +14,14 @@ constexpr DWORD kHungChildMilliseconds = 120000;
 
 }  // namespace
 
-ChildRun runChildBeside(const std::string& program)
+ChildRun runChildBeside(const std::string& program, const std::string& caseName)
 {
     const std::string folder = executableFolder();
-    const std::string notes = folder + "\\" + program + "_notes.txt";
+    const std::string notes = folder + "\\" + program + "_" + caseName + "_notes.txt";
     std::string command = "\"" + folder + "\\" + program + "\" \"" + notes + "\"";
+    if (!caseName.empty()) {
+        command += " \"" + caseName + "\"";
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

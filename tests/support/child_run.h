@@ -13,6 +13,7 @@ struct ChildRun {
     std::string noted;
 };
 
-// Runs `<folder of this test>\<program>` with the path of a notes file,
-// waits for it, and gives back its exit code and what it wrote there.
-ChildRun runChildBeside(const std::string& program);
+// Runs `<folder of this test>\<program>` with the path of a notes file
+// (and the case to run, when given), waits for it, and gives back its exit
+// code and what it wrote there.
+ChildRun runChildBeside(const std::string& program, const std::string& caseName = "");

@@ -19,5 +19,7 @@ void resolveStandinControls(HMODULE standin, StandinControls* controls, std::str
     resolveExport(standin, "standinSetLogging", &c.setLogging, missing);
     resolveExport(standin, "standinSetBoard", &c.setBoard, missing);
     resolveExport(standin, "standinSetReadFails", &c.setReadFails, missing);
+    resolveExport(standin, "standinHoldInside", &c.holdInside, missing);
+    resolveExport(standin, "standinOverlappingCalls", &c.overlappingCalls, missing);
     resolveExport(standin, "_grLfbReadRegion@28", &c.readRegion, missing);
 }

@@ -28,7 +28,7 @@ WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
       depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
       scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0),
-      framePictureBehind_(false)
+      framePictureBehind_(false), pixelPins_(0), displayHeldBack_(false), heldBackDisplay_{0, false}
 {
     WindowSurface::create(window, rectangle);
 }
@@ -140,9 +140,22 @@ void WindowSurface::followDisplay(const DisplayDepth& depth)
     if (depth.bitsPerPixel <= 0) {
         return;
     }
+    if (pixelPins_ > 0) {
+        displayHeldBack_ = true;
+        heldBackDisplay_ = depth;
+        return;
+    }
     display_ = depth;
     if (wantsTruecolour() != truecolour_ && memoryDC_ != nullptr) {
         remakeBitmapKeepingPicture();
+    }
+}
+
+void WindowSurface::unpinPixels()
+{
+    if (pixelPins_ > 0 && --pixelPins_ == 0 && displayHeldBack_) {
+        displayHeldBack_ = false;
+        followDisplay(heldBackDisplay_);
     }
 }
 

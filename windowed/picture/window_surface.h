@@ -64,6 +64,12 @@ public:
     // Where no one reports the display's mode changes, the depth is asked of
     // the window's DC at every present; the surface starts so.
     void followDisplayAtEveryFrame(bool everyFrame) { depthAtEveryFrame_ = everyFrame; }
+    // While the runtime reads into pixels() or writes from it, the memory
+    // must stay where it is: a new depth seen meanwhile, by any path, is
+    // held and followed when the last such call has returned. Counted, since
+    // pinned and unpinned under the caller's guard from any thread.
+    void pinPixels() { ++pixelPins_; }
+    void unpinPixels();
     // Where the frame is read to, and held as read: 16-bit pixels,
     // rowStride() bytes a row; null when the picture could not be made.
     std::uint16_t* pixels() const { return pixels_; }
@@ -123,4 +129,8 @@ private:
     // While a 32-bit picture is scaled it is converted straight from the raw
     // frame, and the frame-sized one left behind until it is next shown.
     bool framePictureBehind_;
+    std::int32_t pixelPins_;
+    // A depth seen while pinned, to follow at the last unpin.
+    bool displayHeldBack_;
+    DisplayDepth heldBackDisplay_;
 };

@@ -1,0 +1,33 @@
+// A game that opens Glide on its window's thread and drives it from a
+// render thread, held inside the runtime while the window's thread paints.
+// Each case runs in a process of its own: the faults it looks for corrupt
+// the heap or fault inside our DLL.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "child_run.h"
+
+namespace {
+
+TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThreadIsUsing)
+{
+    const struct {
+        const char* caseName;
+        const char* what;
+    } cases[] = {
+        {"truecolour-to-16", "the render thread inside a read, a child window painted at 16 bits"},
+        {"16-to-truecolour", "the render thread inside a read, a child window painted at 32 bits"},
+        {"front-rendering-paint", "the render thread drawing into the front buffer, the window painted"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << run.noted;
+        EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
+    }
+}
+
+}  // namespace
