@@ -10,22 +10,34 @@
 
 #include "procedure_page.h"
 
-// Windows ours was left in front of because something chained in front of
-// it; each keeps passing its messages on for the rest of the process. A
-// window is chained only while there is room for one more, so a chained
-// procedure can always be left in place.
-constexpr int kStrandedLinks = kPageLinks - 1;
+// The page's links: the live window's, serving the picture; the window ours
+// was last taken out of, so that a message already on its way to ours when
+// a close gave the game's procedure back still reaches the game's; and
+// those of windows ours was left in front of because something chained in
+// front of it, each passing its messages on for the rest of the process. A
+// window is chained only while there is room for one more of those, so a
+// chained procedure can always be left in place.
+constexpr int kLiveLink = 0;
+constexpr int kFormerLink = 1;
+constexpr int kFirstStrandedLink = 2;
+constexpr int kStrandedLinks = kPageLinks - kFirstStrandedLink;
 
 struct WindowChain {
-    // Made at the first chaining of this load of the DLL, never freed: its
-    // first link is the live one, serving the picture; the others are
-    // stranded.
+    // Made at the first chaining of this load of the DLL; freed at its
+    // unload when no window's chain runs through it and no message is in it.
     ProcedurePage* page;
     bool followsDisplay;
     bool moduleKept;  // a reference of our own taken, never given back
 };
 
 extern WindowChain windowChain;
+
+// The links are read and written whole under a guard of their own, by the
+// window's thread routing a message and by a close on any thread. Made at
+// the process attach, before any thread can reach it; ended at the detach
+// only once no thread can be inside.
+void makeProcedureLinkGuard();
+void endProcedureLinkGuard();
 
 // Chains ours in front of the window's procedure, first taking it out of a
 // window it is in. Only a window of the calling thread is taken: another
@@ -39,10 +51,13 @@ void chainWindowProcedure(HWND window);
 void unchainWindowProcedure();
 
 // At an unload: ours is taken out where it is still the window's own
-// procedure. Where something chained in front of it, it stays in the chain,
-// and the procedure page, told the DLL is gone, hands that window's
-// messages straight on from then on.
-void unchainWindowProcedureForUnload();
+// procedure, and the procedure page, told the DLL is gone, hands every
+// message of a window it still serves straight on from then on. Waits, up
+// to kUnloadWaitMilliseconds, for messages inside this image to leave it;
+// false if one is still inside by then. The page is freed once nothing is
+// in it and no window's chain runs through it.
+bool unchainWindowProcedureForUnload();
+constexpr DWORD kUnloadWaitMilliseconds = 5000;
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.
