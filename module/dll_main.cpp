@@ -15,6 +15,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // Nothing is done per thread, so the game's thread starts and exits
         // need not wait for the loader lock to enter here.
         bindingPlatform.disableThreadLibraryCalls(module);
+        // Before any thread can enter: the window's thread and a render
+        // thread may both reach them first.
+        makeSurfaceGuard();
+        makeProcedureLinkGuard();
         return bindDriver() ? TRUE : FALSE;
     case DLL_PROCESS_DETACH:
         // Unloaded by FreeLibrary while the process lives on: a window must
@@ -26,13 +30,26 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // exit (reserved not null) the system takes everything back itself,
         // and the runtime's and WINMM's own detach may already have run, or
         // run out of order on Windows 9x: nothing of them is called then.
+        //
+        // A message the window's thread is routing through our code when a
+        // render thread unloads is waited for, a while: past that, a thread
+        // still inside may hold the picture's guard, so the picture, the
+        // guards and the procedure's page are left as they are.
         if (reserved == nullptr) {
-            unchainWindowProcedureForUnload();
-            destroySurface();
-            endSurfaceGuard();
+            bool imageLeft = unchainWindowProcedureForUnload();
+            if (imageLeft) {
+                destroySurface();
+            }
             endFramePace();
             releaseFineTimer();
             releaseDriver();
+            if (imageLeft) {
+                endSurfaceGuard();
+                endProcedureLinkGuard();
+                // Last, so a message that has just left the page's count has
+                // long left its code too.
+                freeUnusedProcedurePage();
+            }
         }
         return TRUE;
     default:

@@ -18,8 +18,10 @@ constexpr SIZE_T kPageBytes = 4096;
 #define PROCEDURE_PAGE_STRING(x) #x
 #define PROCEDURE_PAGE_NUMBER(x) PROCEDURE_PAGE_STRING(x)
 #define PROCEDURE_PAGE_LINKS 10
-#define PROCEDURE_PAGE_PATH 184
+#define PROCEDURE_PAGE_LINK_TABLE 28
+#define PROCEDURE_PAGE_PATH 188
 static_assert(PROCEDURE_PAGE_LINKS == kPageLinks, "the code walks every link");
+static_assert(PROCEDURE_PAGE_LINK_TABLE == offsetof(ProcedurePage, links), "the code walks the links from here");
 static_assert(PROCEDURE_PAGE_PATH == offsetof(ProcedurePage, ownPath), "the code passes the path from here");
 extern "C" const unsigned char procedurePageCode[];
 extern "C" const unsigned char procedurePageCodeEnd[];
@@ -51,6 +53,13 @@ asm("    .text\n"
     "    leal " PROCEDURE_PAGE_NUMBER(PROCEDURE_PAGE_PATH) "(%ecx), %eax\n"
     "    pushl %eax\n"
     "    call *20(%ecx)\n"  // LoadLibraryA of the DLL's own path
+    "    movl 28(%esp), %ecx\n"
+    "    cmpl $0, 0(%ecx)\n"
+    "    jne 9f\n"
+    "    testl %eax, %eax\n"
+    "    je 9f\n"
+    "    pushl %eax\n"  // a fresh copy, loaded after the unload of ours
+    "    call *24(%ecx)\n"
     "    movl 28(%esp), %ecx\n"
     "9:  movl 0(%esp), %eax\n"
     "    cmpl $1, %eax\n"
@@ -104,7 +113,7 @@ asm("    .text\n"
     // The DLL is gone: a window still served is handed straight on.
     "8:  lock decl 12(%ecx)\n"
     "    movl 4(%esp), %edx\n"
-    "    addl $24, %ecx\n"
+    "    addl $" PROCEDURE_PAGE_NUMBER(PROCEDURE_PAGE_LINK_TABLE) ", %ecx\n"
     "    movl $" PROCEDURE_PAGE_NUMBER(PROCEDURE_PAGE_LINKS) ", %eax\n"
     "6:  cmpl %edx, 0(%ecx)\n"
     "    je 7f\n"
@@ -148,6 +157,16 @@ ProcedurePage* makeProcedurePage(RouteCall route, RouteCall finish)
     }
     page->dllLoaded = 1;
     return page;
+}
+
+bool messageInImage(const ProcedurePage* page)
+{
+    return page->inImage != 0;
+}
+
+bool messageInPage(const ProcedurePage* page)
+{
+    return page->inPage != 0;
 }
 
 void freeProcedurePage(ProcedurePage* page)

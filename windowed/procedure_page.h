@@ -45,6 +45,7 @@ enum MessageRouteKind : std::uint32_t {
 
 using UndoCall = BOOL(WINAPI*)(HDC deviceContext, int saved);
 using KeepLibraryCall = HMODULE(WINAPI*)(LPCSTR path);
+using DropLibraryCall = BOOL(WINAPI*)(HMODULE module);
 
 struct ProcedurePage;
 
@@ -65,7 +66,9 @@ struct MessageRoute {
     // the page takes a reference on the DLL (the page's keepLibrary with its
     // path) before it goes on with the message. A loader call inside the
     // image could wait for the loader lock that an unload on another thread
-    // holds while it waits for the image to be left.
+    // holds while it waits for the image to be left. Should that unload
+    // have finished before the reference was had, what was loaded is a
+    // fresh copy of the DLL, and the page gives it back (dropLibrary).
     std::uint32_t keepLoaded;
 };
 static_assert(offsetof(MessageRoute, answer) == 4 && offsetof(MessageRoute, procedure) == 8 &&
@@ -92,20 +95,24 @@ struct ProcedurePage {
     // Messages anywhere in the page's code, the game's procedure called from
     // it included.
     volatile LONG inPage;
-    // The system's own LoadLibraryA (the page may call it when the image is
-    // gone), with ownPath, for the route's keepLoaded.
+    // The system's own LoadLibraryA and FreeLibrary (the page calls them
+    // outside the image), with ownPath, for the route's keepLoaded.
     KeepLibraryCall keepLibrary;
+    DropLibraryCall dropLibrary;
     ProcedureLink links[kPageLinks];
     char ownPath[MAX_PATH];  // empty when it did not fit
 };
 static_assert(offsetof(ProcedurePage, route) == 4 && offsetof(ProcedurePage, finish) == 8 &&
                   offsetof(ProcedurePage, inImage) == 12 && offsetof(ProcedurePage, inPage) == 16 &&
-                  offsetof(ProcedurePage, keepLibrary) == 20 && offsetof(ProcedurePage, links) == 24 &&
-                  offsetof(ProcedurePage, ownPath) == 24 + 16 * kPageLinks,
+                  offsetof(ProcedurePage, keepLibrary) == 20 && offsetof(ProcedurePage, dropLibrary) == 24 &&
+                  offsetof(ProcedurePage, links) == 28 && offsetof(ProcedurePage, ownPath) == 28 + 16 * kPageLinks,
               "the page's code reads the page at these offsets");
 
 // Makes a page whose code calls these two; null if the memory could not be had.
 ProcedurePage* makeProcedurePage(RouteCall route, RouteCall finish);
+// Whether a thread is inside the page's code, or inside the DLL through it.
+bool messageInImage(const ProcedurePage* page);
+bool messageInPage(const ProcedurePage* page);
 // Gives the page's memory back: only once no window calls it and no message
 // is in it.
 void freeProcedurePage(ProcedurePage* page);

@@ -83,6 +83,13 @@ void bindProcedureCalls()
         windowPlatform.callWindowProcA =
             userCall(GetModuleHandleA("USER32.DLL"), "CallWindowProcA", &CallWindowProcA);
     }
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    if (windowPlatform.loadLibraryA == &LoadLibraryA) {
+        windowPlatform.loadLibraryA = userCall(kernel, "LoadLibraryA", &LoadLibraryA);
+    }
+    if (windowPlatform.freeLibrary == &FreeLibrary) {
+        windowPlatform.freeLibrary = userCall(kernel, "FreeLibrary", &FreeLibrary);
+    }
     wideWindowCallsPresent();
 }
 
@@ -92,6 +99,6 @@ WindowPlatform windowPlatform = {
     GetWindowLongA, SetWindowLongA, firstCallWindowProcA,
     firstGetWindowLongW, firstSetWindowLongW, firstCallWindowProcW,
     InvalidateRect,
-    GetModuleFileNameA, LoadLibraryA,
+    GetModuleFileNameA, LoadLibraryA, FreeLibrary,
     EnterCriticalSection, LeaveCriticalSection,
 };

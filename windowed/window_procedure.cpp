@@ -10,9 +10,43 @@ WindowChain windowChain = {};
 
 namespace {
 
-ProcedureLink* liveLink()
+// Made at the process attach, so no thread can find it half made.
+CRITICAL_SECTION linkGuard;
+bool linkGuardMade = false;
+
+// Held only around copying links in or out: never across a call.
+struct LinkGuard {
+    LinkGuard() { EnterCriticalSection(&linkGuard); }
+    ~LinkGuard() { LeaveCriticalSection(&linkGuard); }
+    LinkGuard(const LinkGuard&) = delete;
+    LinkGuard& operator=(const LinkGuard&) = delete;
+};
+
+ProcedureLink* linkAt(int index)
 {
-    return windowChain.page != nullptr ? &windowChain.page->links[0] : nullptr;
+    return &windowChain.page->links[index];
+}
+
+ProcedureLink readLink(int index)
+{
+    LinkGuard guard;
+    return *linkAt(index);
+}
+
+void writeLink(int index, const ProcedureLink& link)
+{
+    LinkGuard guard;
+    *linkAt(index) = link;
+}
+
+// The window's last message: its link goes, unless the link was given to
+// another window meanwhile.
+void forgetLinkOf(int index, HWND window)
+{
+    LinkGuard guard;
+    if (linkAt(index)->window == window) {
+        *linkAt(index) = ProcedureLink{};
+    }
 }
 
 LONG ourProcedureWord()
@@ -32,44 +66,76 @@ LONG setProcedure(const ProcedureLink& link, LONG procedure)
                         : windowPlatform.setWindowLongA(link.window, GWL_WNDPROC, procedure);
 }
 
-void restoreGameProcedure(const ProcedureLink& link)
+// The game's procedure is the window's own again; the link is let go only
+// after, kept as the former link, so that a message that found ours just
+// before still reaches the game's.
+void giveBackGameProcedure(const ProcedureLink& link)
 {
     setProcedure(link, reinterpret_cast<LONG>(link.gameProcedure));
+    LinkGuard guard;
+    *linkAt(kFormerLink) = link;
+    if (linkAt(kLiveLink)->window == link.window) {
+        *linkAt(kLiveLink) = ProcedureLink{};
+    }
 }
 
-// One reference of our own, never given back: a window whose chain runs
-// through ours must never call into a DLL that is gone.
-bool keepModuleLoaded()
+// Whether this DLL should take a reference of its own, once: a window whose
+// chain runs through ours keeps it loaded if it can. Decided here; taken by
+// the caller outside the image's loader-free part where needed.
+bool claimModuleKeep()
 {
     WindowChain& chain = windowChain;
-    if (!chain.moduleKept) {
-        char path[MAX_PATH];
-        DWORD length = windowPlatform.getModuleFileNameA(driverBinding.ownModule, path, sizeof path);
-        // A path cut short would name another file.
-        if (length > 0 && length < sizeof path) {
-            chain.moduleKept = windowPlatform.loadLibraryA(path) != nullptr;
-        }
+    LinkGuard guard;
+    if (chain.moduleKept || chain.page->ownPath[0] == '\0') {
+        return false;
     }
-    return chain.moduleKept;
+    chain.moduleKept = true;
+    return true;
 }
 
-ProcedureLink* strandedLinkOf(HWND window)
+// From a Glide call (a close), never from inside a message.
+void keepModuleLoaded()
 {
-    ProcedurePage* page = windowChain.page;
-    for (int index = 1; page != nullptr && index < kPageLinks; ++index) {
-        if (page->links[index].window == window) {
-            return &page->links[index];
+    if (claimModuleKeep() && windowPlatform.loadLibraryA(windowChain.page->ownPath) == nullptr) {
+        LinkGuard guard;
+        windowChain.moduleKept = false;
+    }
+}
+
+// The stranded link of this window (null: the first free one), if any.
+int strandedIndexOf(HWND window)
+{
+    if (windowChain.page == nullptr) {
+        return -1;
+    }
+    LinkGuard guard;
+    for (int index = kFirstStrandedLink; index < kPageLinks; ++index) {
+        if (linkAt(index)->window == window) {
+            return index;
         }
     }
-    return nullptr;
+    return -1;
+}
+
+// The link serving this window, copied whole: the live one first.
+int linkServing(HWND window, ProcedureLink* link)
+{
+    LinkGuard guard;
+    for (int index = kLiveLink; index < kPageLinks; ++index) {
+        if (linkAt(index)->window == window) {
+            *link = *linkAt(index);
+            return index;
+        }
+    }
+    return -1;
 }
 
 // True when this is still the window ours serves, after a call into the game
-// (which may close the screen or reopen it elsewhere from inside it).
+// (which may close the screen or reopen it elsewhere from inside it). One
+// aligned word, read whole.
 bool stillServing(HWND window)
 {
-    const ProcedureLink* live = liveLink();
-    return live != nullptr && live->window == window;
+    return windowChain.page != nullptr && window != nullptr && linkAt(kLiveLink)->window == window;
 }
 
 // The message goes straight on to the game's procedure, by a jump that
@@ -95,25 +161,25 @@ void answer(MessageRoute* route, LRESULT answered)
     route->answer = answered;
 }
 
-// Left in front of whatever came after, passing every message straight on.
-void routeStranded(MessageRoute* route, ProcedureLink* link, UINT message)
+// Left in front of whatever came after, or just taken out: every message
+// passes straight on.
+void routeHandedOn(MessageRoute* route, int index, const ProcedureLink& link, UINT message)
 {
-    handOn(route, *link);
+    handOn(route, link);
     if (message == WM_NCDESTROY) {
-        *link = ProcedureLink{};  // the last message the window gets
+        forgetLinkOf(index, link.window);  // the last message the window gets
     }
 }
 
 // The few messages after which ours has something to do are finished after
 // the game's procedure; every other one is handed on.
-void routeLive(MessageRoute* route, ProcedureLink* live, UINT message, WPARAM wParam)
+void routeLive(MessageRoute* route, const ProcedureLink& link, UINT message, WPARAM wParam)
 {
-    WindowChain& chain = windowChain;
-    ProcedureLink link = *live;
     HWND window = link.window;
-    // Chained in front of ours: from now on ours may never be taken out.
-    if (!chain.moduleKept && procedureOf(link) != ourProcedureWord()) {
-        keepModuleLoaded();
+    // Chained in front of ours: from now on ours may never be taken out. The
+    // reference is taken by the page, once out of the image.
+    if (!windowChain.moduleKept && procedureOf(link) != ourProcedureWord() && claimModuleKeep()) {
+        route->keepLoaded = 1;
     }
     RECT client;
     switch (message) {
@@ -124,7 +190,12 @@ void routeLive(MessageRoute* route, ProcedureLink* live, UINT message, WPARAM wP
         if (deviceContext == nullptr || !heldFrameClient(window, &client)) {
             break;
         }
+        // Clipped only where the clip can be put back: the same DC goes on
+        // to the game's paint.
         int saved = gdiPlatform.saveDC(deviceContext);
+        if (saved == 0) {
+            break;
+        }
         gdiPlatform.excludeClipRect(deviceContext, 0, 0, client.right, client.bottom);
         callThenFinish(route, link);
         // Put back by the page, even if the game unloads this DLL in its erase:
@@ -151,7 +222,7 @@ void routeLive(MessageRoute* route, ProcedureLink* live, UINT message, WPARAM wP
         return;
     case WM_NCDESTROY:
         // The window is going: there is nothing to put back afterwards.
-        *live = ProcedureLink{};
+        forgetLinkOf(kLiveLink, window);
         break;
     default:
         break;
@@ -163,16 +234,16 @@ __attribute__((force_align_arg_pointer)) void __stdcall routeWindowMessage(Messa
                                                                            UINT message, WPARAM wParam, LPARAM)
 {
     route->undo = nullptr;
-    if (stillServing(window)) {
-        routeLive(route, &windowChain.page->links[0], message, wParam);
-        return;
+    route->keepLoaded = 0;
+    ProcedureLink link{};
+    int index = linkServing(window, &link);
+    if (index == kLiveLink) {
+        routeLive(route, link, message, wParam);
+    } else if (index > kLiveLink) {
+        routeHandedOn(route, index, link, message);
+    } else {
+        answer(route, 0);  // ours was never put on this window
     }
-    ProcedureLink* stranded = strandedLinkOf(window);
-    if (stranded != nullptr) {
-        routeStranded(route, stranded, message);
-        return;
-    }
-    answer(route, 0);  // ours was never put on this window
 }
 
 // After the game's procedure, with the game's answer in the route, which
@@ -205,15 +276,65 @@ __attribute__((force_align_arg_pointer)) void __stdcall finishWindowMessage(Mess
     }
 }
 
+// The page calls these outside the image, after an unload too, so they
+// are the system DLLs' own addresses.
+void bindPageCalls(ProcedurePage* page)
+{
+    bindProcedureCalls();
+    bindRestoreDC();
+    page->keepLibrary = windowPlatform.loadLibraryA;
+    page->dropLibrary = windowPlatform.freeLibrary;
+}
+
 bool pageMade()
 {
-    if (windowChain.page == nullptr) {
-        windowChain.page = makeProcedurePage(routeWindowMessage, finishWindowMessage);
+    WindowChain& chain = windowChain;
+    if (chain.page != nullptr) {
+        return true;
     }
-    return windowChain.page != nullptr;
+    ProcedurePage* page = makeProcedurePage(routeWindowMessage, finishWindowMessage);
+    if (page == nullptr) {
+        return false;
+    }
+    // A path cut short would name another file: none then, and no reference.
+    DWORD length = windowPlatform.getModuleFileNameA(driverBinding.ownModule, page->ownPath, sizeof page->ownPath);
+    if (length == 0 || length >= sizeof page->ownPath) {
+        page->ownPath[0] = '\0';
+    }
+    chain.page = page;
+    return true;
+}
+
+// Whether a window other than one ours was properly taken out of may still
+// call the page.
+bool pageInAnyChain(ProcedurePage* page)
+{
+    for (int index = kLiveLink; index < kPageLinks; ++index) {
+        HWND window = page->links[index].window;
+        if (index != kFormerLink && window != nullptr && windowPlatform.isWindow(window)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
+
+void makeProcedureLinkGuard()
+{
+    if (!linkGuardMade) {
+        InitializeCriticalSection(&linkGuard);
+        linkGuardMade = true;
+    }
+}
+
+void endProcedureLinkGuard()
+{
+    if (linkGuardMade) {
+        DeleteCriticalSection(&linkGuard);
+        linkGuardMade = false;
+    }
+}
 
 void chainWindowProcedure(HWND window)
 {
@@ -226,13 +347,11 @@ void chainWindowProcedure(HWND window)
     if (!pageMade()) {
         return;
     }
+    bindPageCalls(chain.page);
     // Ours is in this window's chain already, or could not be left in place.
-    if (strandedLinkOf(window) != nullptr || strandedLinkOf(nullptr) == nullptr) {
+    if (strandedIndexOf(window) >= 0 || strandedIndexOf(nullptr) < 0) {
         return;
     }
-    // The page calls these, after an unload too.
-    bindProcedureCalls();
-    bindRestoreDC();
     ProcedureLink link{window, nullptr, nullptr, windowPlatform.isWindowUnicode(window) != FALSE};
     if (link.unicode && !wideWindowCallsPresent()) {
         return;
@@ -243,52 +362,79 @@ void chainWindowProcedure(HWND window)
         return;
     }
     link.gameProcedure = reinterpret_cast<WNDPROC>(previous);
-    chain.page->links[0] = link;
+    writeLink(kLiveLink, link);
     // Only top-level windows are sent WM_DISPLAYCHANGE.
     chain.followsDisplay = (windowPlatform.getWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
 }
 
 void unchainWindowProcedure()
 {
-    ProcedureLink* live = liveLink();
-    if (live == nullptr || live->window == nullptr) {
+    if (windowChain.page == nullptr) {
         return;
     }
-    ProcedureLink link = *live;
-    *live = ProcedureLink{};
+    ProcedureLink link = readLink(kLiveLink);
+    if (link.window == nullptr) {
+        return;
+    }
     if (!windowPlatform.isWindow(link.window)) {
+        forgetLinkOf(kLiveLink, link.window);
         return;
     }
     if (procedureOf(link) == ourProcedureWord()) {
-        restoreGameProcedure(link);
+        giveBackGameProcedure(link);
         return;
     }
-    // Room for it was made sure of at the chaining.
-    ProcedureLink* room = strandedLinkOf(nullptr);
-    if (room != nullptr && keepModuleLoaded()) {
-        *room = link;
+    // Room for it was made sure of at the chaining. Left in the chain, it
+    // passes every message on, this DLL loaded or not.
+    int room = strandedIndexOf(nullptr);
+    if (room < 0) {
+        giveBackGameProcedure(link);
         return;
     }
-    // Without a reference of our own ours cannot stay: what came after it is
-    // cut out rather than left calling into a DLL that may go.
-    restoreGameProcedure(link);
+    {
+        LinkGuard guard;
+        *linkAt(room) = link;
+        *linkAt(kLiveLink) = ProcedureLink{};
+    }
+    keepModuleLoaded();
 }
 
-void unchainWindowProcedureForUnload()
+bool unchainWindowProcedureForUnload()
 {
     ProcedurePage* page = windowChain.page;
     if (page == nullptr) {
-        return;
+        return true;
     }
-    ProcedureLink& live = page->links[0];
+    ProcedureLink live = readLink(kLiveLink);
     if (live.window != nullptr && windowPlatform.isWindow(live.window) && procedureOf(live) == ourProcedureWord()) {
-        restoreGameProcedure(live);
-        live = ProcedureLink{};
+        giveBackGameProcedure(live);
     }
     // A link left in the page (something chained in front of ours, seen or
     // not) is handed straight on by the page from now on, as is any message
-    // still inside the game's procedure when this runs.
-    page->dllLoaded = 0;
+    // still inside the game's procedure when this runs. A message that
+    // counted itself into the image before this has to leave it: one that
+    // counts itself in after finds the page marked and stays out.
+    __sync_lock_test_and_set(&page->dllLoaded, 0u);
+    DWORD start = GetTickCount();
+    while (messageInImage(page)) {
+        if (GetTickCount() - start >= kUnloadWaitMilliseconds) {
+            return false;
+        }
+        // Not Sleep(0): on Windows 9x that never lets a thread of lower
+        // priority run, and the window's thread may be one.
+        Sleep(1);
+    }
+    return true;
+}
+
+void freeUnusedProcedurePage()
+{
+    ProcedurePage* page = windowChain.page;
+    if (page == nullptr || messageInPage(page) || pageInAnyChain(page)) {
+        return;
+    }
+    freeProcedurePage(page);
+    windowChain.page = nullptr;
 }
 
 bool chainedProcedureFollowsDisplay(HWND window)

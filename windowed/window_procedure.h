@@ -44,20 +44,30 @@ void endProcedureLinkGuard();
 // thread's paints would race the swaps.
 void chainWindowProcedure(HWND window);
 
-// Takes ours out of the chain where it is still the window's own procedure.
-// Where something chained in front of it since, taking it out would cut
-// that chain: it stays, passing every message straight on, and this DLL
-// keeps itself loaded for the rest of the process.
+// Takes ours out of the chain where it is still the window's own procedure:
+// the game's is given back first, and the link let go only after, so a
+// message on its way meanwhile still finds it. Where something chained in
+// front of ours since, taking it out would cut that chain: it stays,
+// passing every message straight on, and this DLL keeps itself loaded for
+// the rest of the process if it can (the page passes them on after an
+// unload too).
 void unchainWindowProcedure();
 
 // At an unload: ours is taken out where it is still the window's own
 // procedure, and the procedure page, told the DLL is gone, hands every
-// message of a window it still serves straight on from then on. Waits, up
-// to kUnloadWaitMilliseconds, for messages inside this image to leave it;
-// false if one is still inside by then. The page is freed once nothing is
-// in it and no window's chain runs through it.
+// message of a window it still serves straight on from then on. Then waits,
+// up to kUnloadWaitMilliseconds, for every message inside this image
+// through the page to leave it: true once none is, false if one still is
+// by then (the unload goes on regardless; that thread then runs on into
+// code that is gone). The caller holds the loader lock: nothing a message
+// does inside the image may need it.
 bool unchainWindowProcedureForUnload();
 constexpr DWORD kUnloadWaitMilliseconds = 5000;
+
+// Last at an unload: the page's memory is given back if no window's chain
+// runs through it and no message is in it; otherwise it stays for the rest
+// of the process.
+void freeUnusedProcedurePage();
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.

@@ -15,8 +15,7 @@ WindowState windowState = kWindowStateAtLoad;
 
 namespace {
 
-// Made at its first use, by a Glide call before any window is chained or
-// any frame swapped.
+// Made at the process attach, so no two threads can both find it unmade.
 CRITICAL_SECTION surfaceGuard;
 bool surfaceGuardMade = false;
 
@@ -50,12 +49,16 @@ std::int32_t smaller(std::int32_t a, std::int32_t b)
 
 }  // namespace
 
-void guardSurface()
+void makeSurfaceGuard()
 {
     if (!surfaceGuardMade) {
         InitializeCriticalSection(&surfaceGuard);
         surfaceGuardMade = true;
     }
+}
+
+void guardSurface()
+{
     windowPlatform.enterCriticalSection(&surfaceGuard);
 }
 

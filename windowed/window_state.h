@@ -62,5 +62,6 @@ void destroySurface();
 // a runtime may send messages to the window's thread.
 void guardSurface();
 void unguardSurface();
-// At the unload.
+// At the process attach; ended at the unload, once no thread can be inside.
+void makeSurfaceGuard();
 void endSurfaceGuard();

@@ -379,6 +379,12 @@ HMODULE WINAPI fakeLoadLibraryA(LPCSTR path)
     return reinterpret_cast<HMODULE>(0x4000);
 }
 
+BOOL WINAPI fakeFreeLibrary(HMODULE module)
+{
+    log("FreeLibrary", {word(module)});
+    return TRUE;
+}
+
 }  // namespace
 
 const GdiPlatform kFakeGdiPlatform = {
@@ -396,6 +402,6 @@ const WindowPlatform kFakeWindowPlatform = {
     fakeGetWindowLongA, fakeSetWindowLongA, fakeCallWindowProcA,
     fakeGetWindowLongW, fakeSetWindowLongW, fakeCallWindowProcW,
     fakeInvalidateRect,
-    fakeGetModuleFileNameA, fakeLoadLibraryA,
+    fakeGetModuleFileNameA, fakeLoadLibraryA, fakeFreeLibrary,
     fakeEnterCriticalSection, LeaveCriticalSection,
 };

@@ -236,7 +236,7 @@ TEST_F(WindowProcedureTest, AnUnloadBeforeALaterSubclassWasSeenLeavesItsChainWho
     EXPECT_EQ(blits(), 0);
 }
 
-TEST_F(WindowProcedureTest, AChainThatCannotKeepTheDllLoadedIsCutRatherThanLeftDangling)
+TEST_F(WindowProcedureTest, AChainThatCannotKeepTheDllLoadedStaysWholeThroughTheCloseAndTheUnload)
 {
     // A path that does not fit is not loaded cut short.
     fake.ownModulePath = std::string(MAX_PATH + 10, 'x');
@@ -246,7 +246,13 @@ TEST_F(WindowProcedureTest, AChainThatCannotKeepTheDllLoadedIsCutRatherThanLeftD
     grSstWinClose();
 
     EXPECT_TRUE(fake.loadedPaths.empty());
-    EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+    EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&laterProcedure)) << "their chain was cut";
+    DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+    gameHeard.clear();
+    EXPECT_EQ(send(WM_APP + 1, 5, 6), answerTo(WM_APP + 1));
+    ASSERT_EQ(gameHeard.size(), 1u);
+    EXPECT_EQ(gameHeard[0].wParam, 5u);
+    EXPECT_EQ(gameHeard[0].lParam, 6);
 }
 
 TEST_F(WindowProcedureTest, OnlyAWindowOfTheOpeningThreadIsChained)

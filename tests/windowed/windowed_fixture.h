@@ -26,6 +26,9 @@ protected:
     void SetUp() override
     {
         installFakes();
+        // As the process attach makes them; again after a test's unload.
+        makeSurfaceGuard();
+        makeProcedureLinkGuard();
         windowState = kWindowStateAtLoad;
         windowGamma = WindowGamma{};
         windowChain = WindowChain{};
@@ -33,6 +36,8 @@ protected:
 
     void TearDown() override
     {
+        makeSurfaceGuard();
+        makeProcedureLinkGuard();
         unchainWindowProcedure();
         destroySurface();
         // The 1 ms timer goes back to the fake WINMM that granted it, and the
