@@ -22,6 +22,8 @@ LRESULT CALLBACK gameWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         ++gameWindowLog.paints;
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
+        RECT clipBox{};
+        gameWindowLog.clipAfterBeginPaint = GetClipBox(paint.hdc, &clipBox);
         RECT client{};
         GetClientRect(window, &client);
         HDC screen = GetDC(window);

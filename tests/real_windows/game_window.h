@@ -18,6 +18,8 @@ struct GameWindowLog {
     int paints;
     // The client's centre pixel right after BeginPaint, when the erase is done.
     COLORREF centreAfterBeginPaint;
+    // What GetClipBox says of the paint's DC right after BeginPaint.
+    int clipAfterBeginPaint;
     // What the game does at the end of its WM_PAINT (a swap, for a game that
     // draws from its paints).
     void (*afterPaint)();

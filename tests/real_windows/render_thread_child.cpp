@@ -2,7 +2,8 @@
 // since a fault it looks for may corrupt the heap or fault in our DLL: a
 // game that opens Glide on its window's thread and then drives it from a
 // render thread, held inside the runtime at the moment the window's thread
-// paints. Notes each check that failed in the file named by its first
+// paints, or unloading or closing while the window's thread is busy with
+// its messages. Notes each check that failed in the file named by its first
 // argument, and "all held" when none did; exit code 0 then.
 
 #include <windows.h>
@@ -223,6 +224,189 @@ void paintWhileTheRenderThreadDrawsIntoTheFrontBuffer()
     DestroyWindow(window);
 }
 
+// A window of the game's own class, whose procedure gives each message
+// an answer of its own and counts what it heard.
+constexpr UINT kNumbered = WM_APP + 1;
+volatile LONG gameHeard = 0;
+
+LRESULT CALLBACK gameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kNumbered) {
+        InterlockedIncrement(&gameHeard);
+        return static_cast<LRESULT>(wParam * 2 + 1);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND createGameWindow()
+{
+    static const TestWindowClass gameClass{"RenderThreadGame", 0, gameProcedure, BLACK_BRUSH};
+    return createWindowOfClass(gameClass, 100, 100, kWidth, kHeight);
+}
+
+using WindowLongCall = LONG(WINAPI*)(HWND, int);
+using SetWindowLongCall = LONG(WINAPI*)(HWND, int, LONG);
+WindowLongCall realGetWindowLong = nullptr;
+SetWindowLongCall realSetWindowLong = nullptr;
+
+// The window's thread, held inside our DLL at its next look at the
+// window's procedure, until the render thread has had time to unload it.
+volatile DWORD holdThread = 0;
+HANDLE heldInsideOurs = nullptr;
+HANDLE unloading = nullptr;
+HANDLE unloaded = nullptr;
+volatile bool unloadedWhileInside = false;
+
+LONG WINAPI heldGetWindowLong(HWND window, int index)
+{
+    if (index == GWL_WNDPROC && holdThread == GetCurrentThreadId()) {
+        holdThread = 0;
+        SetEvent(heldInsideOurs);
+        WaitForSingleObject(unloading, kHang);
+        unloadedWhileInside = WaitForSingleObject(unloaded, 500) == WAIT_OBJECT_0;
+    }
+    return realGetWindowLong(window, index);
+}
+
+DWORD WINAPI closeAndUnload(LPVOID)
+{
+    WaitForSingleObject(heldInsideOurs, kHang);
+    loaded.glide.winClose();
+    loaded.glide.glideShutdown();
+    SetEvent(unloading);
+    FreeLibrary(loaded.ours);
+    SetEvent(unloaded);
+    return 0;
+}
+
+// The render thread unloads our DLL while the window's thread is inside it
+// for a paint: the unload must wait until that thread has left, and the
+// thread, let go, must come back out through code that is still there.
+void unloadWhileTheWindowsThreadIsInside()
+{
+    const std::string what = "an unload on the render thread while the window's thread is inside";
+    HWND window = createGameWindow();
+    loaded.controls.setScreenSize(kWidth, kHeight);
+    check(openIn(window), what + ": the windowed open failed");
+    fillBuffer(1, frameA);
+    loaded.glide.bufferSwap(0);
+    realGetWindowLong = reinterpret_cast<WindowLongCall>(
+        redirectImport(loaded.ours, "user32.dll", "GetWindowLongA", reinterpret_cast<void*>(&heldGetWindowLong)));
+    check(realGetWindowLong != nullptr, what + ": our DLL does not import GetWindowLongA");
+    heldInsideOurs = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    unloading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    unloaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    holdThread = GetCurrentThreadId();
+    HANDLE renderer = startRenderThread(closeAndUnload);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    check(WaitForSingleObject(heldInsideOurs, 0) == WAIT_OBJECT_0, what + ": the paint never came through ours");
+    check(WaitForSingleObject(renderer, kHang) == WAIT_OBJECT_0, what + ": the unload never finished");
+    CloseHandle(renderer);
+    loaded.ours = nullptr;
+
+    check(!unloadedWhileInside, what + ": the unload finished while the window's thread was inside");
+    check(accessViolations == 0, what + ": an access violation");
+    check(GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&gameProcedure),
+          what + ": the game's procedure is not the window's own again");
+    check(SendMessageA(window, kNumbered, 20, 0) == 41, what + ": a message afterwards missed the game");
+    DestroyWindow(window);
+}
+
+// Our DLL's procedure calls, made slow on the render thread, so a close
+// there takes a while on either side of giving the game's procedure back.
+volatile DWORD slowThread = 0;
+
+LONG WINAPI slowSetWindowLong(HWND window, int index, LONG value)
+{
+    bool slow = index == GWL_WNDPROC && slowThread == GetCurrentThreadId();
+    if (slow) {
+        Sleep(100);
+    }
+    LONG previous = realSetWindowLong(window, index, value);
+    if (slow) {
+        Sleep(100);
+    }
+    return previous;
+}
+
+struct MessageStream {
+    HWND window;
+    HANDLE closed;
+    volatile LONG sent;
+    volatile LONG wrongAnswers;
+};
+MessageStream stream{};
+
+// Sends numbered messages until a good many have gone after the close.
+DWORD WINAPI sendNumberedMessages(LPVOID)
+{
+    LONG afterClose = 0;
+    for (WPARAM number = 1; afterClose < 200; ++number) {
+        LRESULT answer = SendMessageA(stream.window, kNumbered, number, 0);
+        InterlockedIncrement(&stream.sent);
+        if (answer != static_cast<LRESULT>(number * 2 + 1)) {
+            InterlockedIncrement(&stream.wrongAnswers);
+        }
+        if (WaitForSingleObject(stream.closed, 0) == WAIT_OBJECT_0) {
+            ++afterClose;
+        }
+    }
+    return 0;
+}
+
+DWORD WINAPI closeSlowly(LPVOID)
+{
+    slowThread = GetCurrentThreadId();
+    while (stream.sent < 50) {
+        Sleep(1);
+    }
+    loaded.glide.winClose();
+    SetEvent(stream.closed);
+    return 0;
+}
+
+// The window's thread serves a stream of messages sent from a third thread
+// while the render thread closes: every one reaches the game's procedure
+// and comes back with its answer, before, during and after the close.
+void closeWhileMessagesStreamIn()
+{
+    const std::string what = "a close on the render thread while messages stream in";
+    HWND window = createGameWindow();
+    loaded.controls.setScreenSize(kWidth, kHeight);
+    check(openIn(window), what + ": the windowed open failed");
+    fillBuffer(1, frameA);
+    loaded.glide.bufferSwap(0);
+    realSetWindowLong = reinterpret_cast<SetWindowLongCall>(
+        redirectImport(loaded.ours, "user32.dll", "SetWindowLongA", reinterpret_cast<void*>(&slowSetWindowLong)));
+    check(realSetWindowLong != nullptr, what + ": our DLL does not import SetWindowLongA");
+
+    stream = MessageStream{window, CreateEventA(nullptr, TRUE, FALSE, nullptr), 0, 0};
+    gameHeard = 0;
+    HANDLE sender = startRenderThread(sendNumberedMessages);
+    HANDLE renderer = startRenderThread(closeSlowly);
+    DWORD started = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &sender, FALSE, kHang, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+           GetTickCount() - started < kHang) {
+        pumpMessages();
+    }
+    check(WaitForSingleObject(sender, 0) == WAIT_OBJECT_0, what + ": the messages never all came back");
+    check(WaitForSingleObject(renderer, kHang) == WAIT_OBJECT_0, what + ": the close never finished");
+    CloseHandle(sender);
+    CloseHandle(renderer);
+    CloseHandle(stream.closed);
+
+    check(stream.sent > 250, what + ": too few messages sent to tell");
+    check(stream.wrongAnswers == 0,
+          what + ": " + std::to_string(stream.wrongAnswers) + " of " + std::to_string(stream.sent) +
+              " messages came back without the game's answer");
+    check(gameHeard == stream.sent, what + ": the game's procedure heard " + std::to_string(gameHeard) + " of " +
+                                        std::to_string(stream.sent));
+    check(GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&gameProcedure),
+          what + ": the game's procedure is not the window's own again");
+    DestroyWindow(window);
+}
+
 void run(const std::string& caseName)
 {
     AddVectoredExceptionHandler(1, countAccessViolations);
@@ -240,6 +424,10 @@ void run(const std::string& caseName)
         paintAcrossADepthChange(16, 32, "a paint from 16 bits to truecolour under the read");
     } else if (caseName == "front-rendering-paint") {
         paintWhileTheRenderThreadDrawsIntoTheFrontBuffer();
+    } else if (caseName == "unload-while-inside") {
+        unloadWhileTheWindowsThreadIsInside();
+    } else if (caseName == "close-while-messages-stream") {
+        closeWhileMessagesStreamIn();
     } else {
         check(false, "no case " + caseName);
     }

@@ -1,5 +1,6 @@
 // A game that opens Glide on its window's thread and drives it from a
-// render thread, held inside the runtime while the window's thread paints.
+// render thread, held inside the runtime while the window's thread paints,
+// or unloading and closing there while the window's thread has messages.
 // Each case runs in a process of its own: the faults it looks for corrupt
 // the heap or fault inside our DLL.
 
@@ -20,6 +21,26 @@ TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThr
         {"truecolour-to-16", "the render thread inside a read, a child window painted at 16 bits"},
         {"16-to-truecolour", "the render thread inside a read, a child window painted at 32 bits"},
         {"front-rendering-paint", "the render thread drawing into the front buffer, the window painted"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << run.noted;
+        EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
+    }
+}
+
+// Neither an unload nor a close on the render thread may leave the
+// window's thread in code that is gone, or lose a message of the game's.
+TEST(RenderThread, AnUnloadOrACloseThereKeepsEveryMessageOfTheWindowsThreadWhole)
+{
+    const struct {
+        const char* caseName;
+        const char* what;
+    } cases[] = {
+        {"unload-while-inside", "the render thread unloading while the window's thread is inside our procedure"},
+        {"close-while-messages-stream", "the render thread closing while another thread sends messages"},
     };
     for (const auto& sample : cases) {
         SCOPED_TRACE(sample.what);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "import_redirect.h"
@@ -89,6 +90,33 @@ int liveOf(const std::vector<HGDIOBJ>& objects)
     return live;
 }
 
+// The process's own memory (not its mapped images or files): how much is
+// committed, and in how many regions code may run.
+struct PrivateMemory {
+    SIZE_T committedPages;
+    int executableRegions;
+};
+
+PrivateMemory privateMemory()
+{
+    PrivateMemory memory{0, 0};
+    const DWORD executable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    MEMORY_BASIC_INFORMATION region{};
+    auto* address = static_cast<unsigned char*>(nullptr);
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+            memory.committedPages += region.RegionSize / 4096;
+            memory.executableRegions += (region.Protect & executable) != 0 ? 1 : 0;
+        }
+        unsigned char* next = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) {
+            break;
+        }
+        address = next;
+    }
+    return memory;
+}
+
 class UnloadTest : public testing::Test {
 protected:
     // Loads our DLL over the stand-in and points its GDI imports at the books.
@@ -167,6 +195,39 @@ TEST_F(UnloadTest, TwoHundredLoadOpenSwapUnloadCyclesLeaveNoObjectBehind)
         }
     }
     EXPECT_EQ(made, 400);
+}
+
+TEST_F(UnloadTest, ThreeHundredChainedSessionsLeaveNoCodeOrMemoryBehind)
+{
+    window_ = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    auto cycle = [this] {
+        std::string failure = loadGlideUnderTest(&loaded_);
+        EXPECT_EQ(failure, "");
+        if (!failure.empty()) {
+            return false;
+        }
+        // Chained, painted through ours, closed and unloaded.
+        bool opened = loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1) == 1u;
+        loaded_.glide.bufferSwap(1);
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        loaded_.glide.winClose();
+        unloadGlideUnderTest(&loaded_);
+        return opened;
+    };
+    // What the system makes once, at the first loads, is not ours to count.
+    for (int warm = 0; warm < 10; ++warm) {
+        ASSERT_TRUE(cycle());
+    }
+    PrivateMemory before = privateMemory();
+    for (int count = 0; count < 300; ++count) {
+        ASSERT_TRUE(cycle()) << "cycle " << count;
+    }
+    PrivateMemory after = privateMemory();
+    // A page kept per cycle would be 300 regions and 600 pages.
+    EXPECT_LT(after.executableRegions - before.executableRegions, 10);
+    EXPECT_LT(static_cast<long>(after.committedPages) - static_cast<long>(before.committedPages), 150)
+        << before.committedPages << " pages before, " << after.committedPages << " after";
 }
 
 TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)

@@ -123,6 +123,29 @@ TEST_F(WindowProcedureTest, TheGamesClassBrushDoesNotFlashOverTheHeldPicture)
     EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
 }
 
+int WINAPI failingSaveDC(HDC)
+{
+    return 0;
+}
+
+// The erase is clipped to nothing only where the clip can be put back: the
+// same DC goes on to the game's paint.
+TEST_F(WindowProcedureTest, AnEraseWhoseDCCannotBeSavedLeavesTheGamesPaintUnclipped)
+{
+    showOneFrameInGameWindow(0);
+    void* realSaveDC =
+        redirectImport(loaded_.ours, "gdi32.dll", "SaveDC", reinterpret_cast<void*>(&failingSaveDC));
+    ASSERT_NE(realSaveDC, nullptr);
+    paintOver(window_, kCover);
+    redrawNow(window_);
+    redirectImport(loaded_.ours, "gdi32.dll", "SaveDC", realSaveDC);
+    EXPECT_GT(gameWindowLog.paints, 0);
+    EXPECT_NE(gameWindowLog.clipAfterBeginPaint, NULLREGION) << "the game's paint is clipped away";
+    EXPECT_NE(gameWindowLog.clipAfterBeginPaint, ERROR);
+    // Its erase had the brush: the held frame shows again all the same.
+    EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
+}
+
 TEST_F(WindowProcedureTest, AfterTheCloseNothingOfOursPaints)
 {
     showOneFrameInGameWindow(0);
