@@ -2,11 +2,11 @@
 // call names and one flag, and for every call off the front-buffer path
 // jumps straight into the runtime, as a plain forwarder does: no frame of
 // its own, the caller's argument words and return address where they are.
-// A call on the path jumps to its function in front_buffer.cpp instead,
+// A call on the path jumps to its function in front_buffer_calls.cpp instead,
 // which returns to the caller itself.
 
 #include "board_codes.h"
-#include "front_buffer.h"
+#include "front_buffer_watch.h"
 
 static_assert(kFrontBuffer == 0, "the assembly tests the buffer word against 0");
 

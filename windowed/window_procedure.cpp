@@ -1,8 +1,9 @@
 #include "window_procedure.h"
 
 #include "driver_binding.h"
-#include "frame_presentation.h"
 #include "gdi_platform.h"
+#include "held_frame.h"
+#include "held_frame_repaint.h"
 #include "window_platform.h"
 #include "window_state.h"
 

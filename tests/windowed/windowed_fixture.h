@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "buffer_swap.h"
 #include "fake_world.h"
 #include "fine_timer.h"
 #include "frame_pacing.h"
-#include "frame_presentation.h"
+#include "held_frame.h"
+#include "held_frame_repaint.h"
 #include "observed_entries.h"
+#include "open_and_close.h"
 #include "window_gamma.h"
 #include "window_procedure.h"
 #include "window_state.h"

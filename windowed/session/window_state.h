@@ -1,13 +1,13 @@
 #pragma once
-// Whether output goes to the board's own display or into the application's
-// window, and the one surface that windowed output draws through.
+// The windowed session's state: whether output goes to the board's own
+// display or into the application's window, the one surface windowed output
+// draws through, and the guard every thread takes around its use.
 
 #include <windows.h>
 
 #include <cstdint>
 
 #include "board_codes.h"
-#include "runtime_calls.h"
 #include "window_surface.h"
 
 struct WindowState {
@@ -38,17 +38,6 @@ struct WindowState {
 constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false};
 
 extern WindowState windowState;
-
-constexpr std::int32_t kLowerLeftScreenHeight = 384;
-
-extern "C" {
-EntrySignature<EntryIndex::grSstWinOpen> grSstWinOpen asm("__grSstWinOpen@28");
-EntrySignature<EntryIndex::grSstControl> grSstControl asm("__grSstControl@4");
-EntrySignature<EntryIndex::grSstWinClose> grSstWinClose asm("__grSstWinClose@0");
-// Ends the windowed session as a close does, and lets grSstControl reach
-// the runtime again: many games end with it alone.
-EntrySignature<EntryIndex::grGlideShutdown> grGlideShutdown asm("__grGlideShutdown@0");
-}
 
 void createSurface(HWND window, std::int32_t width, std::int32_t height);
 // Gives back and frees the held surface, if any.

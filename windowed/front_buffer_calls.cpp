@@ -1,74 +1,15 @@
-#include "front_buffer.h"
+#include "front_buffer_calls.h"
 
 #include <algorithm>
 
 #include "board_codes.h"
-#include "frame_presentation.h"
+#include "board_front_buffer.h"
+#include "front_buffer_watch.h"
 #include "game_thread.h"
-#include "picture_update.h"
+#include "held_frame.h"
 #include "window_state.h"
 
-FrontBufferWatch frontBufferWatch;
-
 namespace {
-
-// The held frame, where a front-buffer call can be served from it.
-bool frameToServe()
-{
-    const WindowState& state = windowState;
-    return state.frameHeld && state.surface != nullptr && state.surface->pixels() != nullptr;
-}
-
-// Before the game locks the front buffer or renders into it, the board's
-// front buffer is given the frame the window shows, once after each swap:
-// the game finds that frame behind its pointer and draws over it.
-void giveBoardTheFrame()
-{
-    FrontBufferWatch& watch = frontBufferWatch;
-    if (watch.boardHoldsFrame || !frameToServe()) {
-        return;
-    }
-    WindowSurface& surface = *windowState.surface;
-    ReadRegion frame = clampedReadRegion(windowState);
-    if (frame.height <= 0) {
-        watch.boardHoldsFrame = 1;
-        return;
-    }
-    // The runtime reads the frame outside the guard: a display change on the
-    // window's thread leaves its memory in place meanwhile.
-    guardSurface();
-    surface.pinPixels();
-    std::int32_t stride = surface.rowStride();
-    const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
-    unguardSurface();
-    std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(
-        kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY), kSourceFormat565,
-        static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
-        static_cast<std::uint32_t>(stride), rows);
-    guardSurface();
-    surface.unpinPixels();
-    unguardSurface();
-    watch.boardHoldsFrame = written != 0 ? 1 : 0;
-}
-
-// What the game drew into the board's front buffer over this area is taken
-// into the held frame, and shown when the window can show it.
-void takeFromBoard(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show)
-{
-    WindowSurface* surface = windowState.surface;
-    if (surface == nullptr) {
-        return;
-    }
-    RECT client;
-    bool showing = show && showableClient(surface->window(), &client);
-    takeBoardArea(BoardArea{kFrontBuffer, x, y, width, height}, showing ? &client : nullptr);
-}
-
-void takeWholeFrameFromBoard(bool show)
-{
-    ReadRegion frame = clampedReadRegion(windowState);
-    takeFromBoard(0, frame.sourceY, frame.width, frame.height, show);
-}
 
 // The region [x, x + width) x [y, y + height) lies on the board's screen.
 bool onScreen(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
@@ -102,7 +43,7 @@ void startFrontBufferCall()
     watch.used = 1;
     if (watch.renderingMissedByPaint) {
         watch.renderingMissedByPaint = 0;
-        takeWholeFrameFromBoard(true);
+        takeWholeFrontBuffer(true);
     }
 }
 
@@ -111,7 +52,7 @@ std::uint32_t readFrontBuffer(std::uint32_t buffer, std::uint32_t x, std::uint32
 {
     auto read = runtimeEntry<EntryIndex::grLfbReadRegion>();
     // A region off the screen is the runtime's to answer, as on the board.
-    if (!frameToServe() || boardHoldsFrontBuffer() || !onScreen(x, y, width, height)) {
+    if (!heldFrameServable() || boardHoldsFrontBuffer() || !onScreen(x, y, width, height)) {
         return read(buffer, x, y, width, height, stride, destination);
     }
     ReadRegion frame = clampedReadRegion(windowState);
@@ -169,48 +110,6 @@ bool inFrame(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_
 
 }  // namespace
 
-void startFrontBuffer()
-{
-    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0, 0, 0};
-}
-
-void endFrontBuffer()
-{
-    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0, 0, 0};
-}
-
-bool frontBufferUsed()
-{
-    return frontBufferWatch.used != 0;
-}
-
-void frontBufferAfterSwap()
-{
-    FrontBufferWatch& watch = frontBufferWatch;
-    watch.boardHoldsFrame = 0;
-    // The swap showed a newer frame than anything a paint missed.
-    watch.renderingMissedByPaint = 0;
-    // Rendering on into the front buffer: on the board it now draws over the
-    // frame just shown.
-    if (watch.renderingToFront) {
-        giveBoardTheFrame();
-    }
-}
-
-void takeFrontBufferRendering()
-{
-    FrontBufferWatch& watch = frontBufferWatch;
-    if (!watch.renderingToFront) {
-        return;
-    }
-    if (!claimRuntimeForMessage()) {
-        watch.renderingMissedByPaint = 1;
-        return;
-    }
-    takeWholeFrameFromBoard(false);
-    releaseRuntimeForMessage();
-}
-
 std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
                                               std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                                               void* destination)
@@ -241,7 +140,7 @@ std::uint32_t __stdcall frontBufferUnlock(std::uint32_t lockType, std::uint32_t 
     std::uint32_t unlocked = runtimeEntry<EntryIndex::grLfbUnlock>()(lockType, buffer);
     if (isWriteLock(lockType) && frontBufferWatch.writeLocked) {
         frontBufferWatch.writeLocked = 0;
-        takeWholeFrameFromBoard(true);
+        takeWholeFrontBuffer(true);
     }
     return unlocked;
 }
@@ -262,10 +161,10 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
     // After that it may not hold the frame elsewhere: only the area written
     // is taken from it.
     if (!windowState.frameHeld) {
-        takeWholeFrameFromBoard(true);
+        takeWholeFrontBuffer(true);
     } else {
-        takeFromBoard(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
-                      static_cast<std::int32_t>(height), true);
+        takeFrontBufferArea(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                            static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), true);
     }
     return written;
 }
@@ -283,5 +182,5 @@ void __stdcall frontBufferRenderBuffer(std::uint32_t buffer)
     // The switch back: what was rendered into the front buffer is shown.
     runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
     frontBufferWatch.renderingToFront = 0;
-    takeWholeFrameFromBoard(true);
+    takeWholeFrontBuffer(true);
 }

@@ -1,12 +1,25 @@
-#include "picture_update.h"
+#include "held_frame.h"
 
 #include <algorithm>
 
-#include "frame_presentation.h"
 #include "gdi_platform.h"
 #include "runtime_calls.h"
 #include "window_gamma.h"
-#include "window_state.h"
+
+ReadRegion clampedReadRegion(const WindowState& state)
+{
+    // The 384-row rule gives a negative offset for a client taller than the
+    // screen; those leading bitmap rows have no board rows behind them.
+    std::int32_t firstRow = std::max(state.readOffsetY, 0);
+    std::int32_t endRow = std::min(state.readOffsetY + state.frameHeight, state.screenHeight);
+    ReadRegion region{firstRow, firstRow - state.readOffsetY, std::min(state.frameWidth, state.screenWidth),
+                      endRow - firstRow};
+    if (region.width <= 0 || region.height <= 0) {
+        region.width = 0;
+        region.height = 0;
+    }
+    return region;
+}
 
 namespace {
 
@@ -80,6 +93,12 @@ bool showableClient(HWND window, RECT* client)
     return gdiPlatform.getClientRect(window, client) && client->right > 0 && client->bottom > 0;
 }
 
+bool heldFrameServable()
+{
+    const WindowState& state = windowState;
+    return state.frameHeld && state.surface != nullptr && state.surface->pixels() != nullptr;
+}
+
 bool takeBoardArea(const BoardArea& area, const RECT* client)
 {
     return readIntoHeldFrame(area, client, PictureWork::convertAndShow);
@@ -98,6 +117,35 @@ void catchUpPicture()
         windowState.pictureBehindFrame = false;
         ReadRegion frame = clampedReadRegion(windowState);
         surface->convertRows(windowGammaTables(), frame.destinationRow, frame.height, frame.width);
+    }
+    unguardSurface();
+}
+
+bool heldFrameClient(HWND window, RECT* client)
+{
+    guardSurface();
+    const WindowState& state = windowState;
+    bool held = state.windowed && state.frameHeld && state.surface != nullptr && state.surface->window() == window &&
+                showableClient(window, client);
+    unguardSurface();
+    return held;
+}
+
+void followDisplayChange(HWND window)
+{
+    guardSurface();
+    WindowState& state = windowState;
+    WindowSurface* surface = state.surface;
+    if (state.windowed && surface != nullptr && surface->window() == window) {
+        state.displayToFollow = true;
+        // No DC (Windows 9x has only five to share) says nothing of the depth.
+        // While the runtime reads into the picture, the surface holds the
+        // new depth back until the read is done.
+        DisplayDepth depth = displayDepthOfWindow(window);
+        if (depth.bitsPerPixel > 0) {
+            state.displayToFollow = false;
+            surface->followDisplay(depth);
+        }
     }
     unguardSurface();
 }

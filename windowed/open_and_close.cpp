@@ -1,23 +1,16 @@
-#include "window_state.h"
+#include "open_and_close.h"
 
-#include <new>
-
-#include "runtime_calls.h"
+#include "board_codes.h"
 #include "frame_pacing.h"
-#include "front_buffer.h"
+#include "front_buffer_watch.h"
 #include "game_thread.h"
 #include "gdi_platform.h"
 #include "window_gamma.h"
 #include "window_platform.h"
 #include "window_procedure.h"
-
-WindowState windowState = kWindowStateAtLoad;
+#include "window_state.h"
 
 namespace {
-
-// Made at the process attach, so no two threads can both find it unmade.
-CRITICAL_SECTION surfaceGuard;
-bool surfaceGuardMade = false;
 
 // A window whose outer rectangle is exactly the board's screen at the
 // desktop origin is a full-screen window.
@@ -48,68 +41,6 @@ std::int32_t smaller(std::int32_t a, std::int32_t b)
 }
 
 }  // namespace
-
-void makeSurfaceGuard()
-{
-    if (!surfaceGuardMade) {
-        InitializeCriticalSection(&surfaceGuard);
-        surfaceGuardMade = true;
-    }
-}
-
-void guardSurface()
-{
-    windowPlatform.enterCriticalSection(&surfaceGuard);
-}
-
-void unguardSurface()
-{
-    windowPlatform.leaveCriticalSection(&surfaceGuard);
-}
-
-void endSurfaceGuard()
-{
-    if (surfaceGuardMade) {
-        DeleteCriticalSection(&surfaceGuard);
-        surfaceGuardMade = false;
-    }
-}
-
-// The surface lives on the process heap: the DLL links no C++ runtime, so
-// there is no operator new to call.
-void destroySurface()
-{
-    guardSurface();
-    WindowSurface* surface = windowState.surface;
-    if (surface != nullptr) {
-        surface->release();
-        surface->~WindowSurface();
-        HeapFree(GetProcessHeap(), 0, surface);
-        windowState.surface = nullptr;
-    }
-    windowState.frameHeld = false;
-    windowState.displayToFollow = false;
-    windowState.pictureBehindFrame = false;
-    windowGamma.pictureOpen = false;
-    endFrontBuffer();
-    unguardSurface();
-}
-
-void createSurface(HWND window, std::int32_t width, std::int32_t height)
-{
-    // Reopening without a close in between must not strand the old surface's objects.
-    destroySurface();
-    void* memory = HeapAlloc(GetProcessHeap(), 0, sizeof(WindowSurface));
-    if (memory == nullptr) {
-        return;
-    }
-    RECT area{0, 0, width, height};
-    // Made before anyone can see it; only handing it over is guarded.
-    auto* surface = new (memory) WindowSurface(window, &area);
-    guardSurface();
-    windowState.surface = surface;
-    unguardSurface();
-}
 
 std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolution, std::uint32_t refresh,
                                      std::uint32_t colourFormat, std::uint32_t originLocation,

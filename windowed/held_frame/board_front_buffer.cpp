@@ -1,0 +1,81 @@
+#include "board_front_buffer.h"
+
+#include "board_codes.h"
+#include "front_buffer_watch.h"
+#include "game_thread.h"
+#include "held_frame.h"
+#include "runtime_calls.h"
+#include "window_state.h"
+
+void giveBoardTheFrame()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    if (watch.boardHoldsFrame || !heldFrameServable()) {
+        return;
+    }
+    WindowSurface& surface = *windowState.surface;
+    ReadRegion frame = clampedReadRegion(windowState);
+    if (frame.height <= 0) {
+        watch.boardHoldsFrame = 1;
+        return;
+    }
+    // The runtime reads the frame outside the guard: a display change on the
+    // window's thread leaves its memory in place meanwhile.
+    guardSurface();
+    surface.pinPixels();
+    std::int32_t stride = surface.rowStride();
+    const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
+    unguardSurface();
+    std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(
+        kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY), kSourceFormat565,
+        static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
+        static_cast<std::uint32_t>(stride), rows);
+    guardSurface();
+    surface.unpinPixels();
+    unguardSurface();
+    watch.boardHoldsFrame = written != 0 ? 1 : 0;
+}
+
+void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show)
+{
+    WindowSurface* surface = windowState.surface;
+    if (surface == nullptr) {
+        return;
+    }
+    RECT client;
+    bool showing = show && showableClient(surface->window(), &client);
+    takeBoardArea(BoardArea{kFrontBuffer, x, y, width, height}, showing ? &client : nullptr);
+}
+
+void takeWholeFrontBuffer(bool show)
+{
+    ReadRegion frame = clampedReadRegion(windowState);
+    takeFrontBufferArea(0, frame.sourceY, frame.width, frame.height, show);
+}
+
+void frontBufferAfterSwap()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    watch.boardHoldsFrame = 0;
+    // The swap showed a newer frame than anything a paint missed.
+    watch.renderingMissedByPaint = 0;
+    // Rendering on into the front buffer: on the board it now draws over the
+    // frame just shown.
+    if (watch.renderingToFront) {
+        giveBoardTheFrame();
+    }
+}
+
+void takeFrontBufferRendering()
+{
+    FrontBufferWatch& watch = frontBufferWatch;
+    if (!watch.renderingToFront) {
+        return;
+    }
+    if (!claimRuntimeForMessage()) {
+        watch.renderingMissedByPaint = 1;
+        return;
+    }
+    takeWholeFrontBuffer(false);
+    releaseRuntimeForMessage();
+}

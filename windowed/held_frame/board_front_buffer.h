@@ -1,0 +1,26 @@
+#pragma once
+// The board's front buffer kept in step with the held frame, the steps the
+// front-buffer calls, the swap and the paints share: the board is given the
+// frame the window shows before the game locks or renders into its front
+// buffer, and what the game puts there is taken back into the held frame.
+
+#include <cstdint>
+
+// Before the game locks the front buffer or renders into it: the board's
+// front buffer is given the frame the window shows, once after each swap.
+void giveBoardTheFrame();
+
+// What the game drew into the board's front buffer over this area, or over
+// the whole frame, is taken into the held frame, and shown when asked and
+// the window can show it.
+void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show);
+void takeWholeFrontBuffer(bool show);
+
+// A swap has put the back buffer's frame into the picture: the board's front
+// buffer no longer holds it.
+void frontBufferAfterSwap();
+
+// Before a paint shows the held frame: what the game rendered into the front
+// buffer since is taken into it, when the paint may call the runtime
+// (game_thread.h); otherwise at the game's next front-buffer call.
+void takeFrontBufferRendering();

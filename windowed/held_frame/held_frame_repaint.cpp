@@ -1,0 +1,21 @@
+#include "held_frame_repaint.h"
+
+#include "board_front_buffer.h"
+#include "held_frame.h"
+#include "window_state.h"
+
+void showHeldFrame(HWND window)
+{
+    // A runtime read, so outside the guard.
+    takeFrontBufferRendering();
+    guardSurface();
+    if (windowState.displayToFollow) {
+        followDisplayChange(window);
+    }
+    RECT client;
+    if (heldFrameClient(window, &client)) {
+        catchUpPicture();
+        windowState.surface->present(client.right, client.bottom);
+    }
+    unguardSurface();
+}
