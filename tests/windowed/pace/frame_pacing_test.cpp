@@ -406,20 +406,30 @@ TEST_F(FramePacingTest, WithoutAPerformanceCounterWinmmsClockKeepsThePaceWithWai
 
 // Where the clock steps by NT's default tick (the tick count where WINMM is
 // missing; timeGetTime while the 1 ms timer is refused), each frame is as
-// accurate as a step and the rate holds over the run.
+// accurate as a step and the rate holds over the run. WINMM's clock is the
+// one read wherever WINMM has it, timer or no timer.
 TEST_F(FramePacingTest, WithoutAPerformanceCounterACoarseClockKeepsTheRate)
 {
-    const Arrangement cases[] = {
+    struct Case {
+        const char* what;
+        void (*arrange)();
+        bool winmmsClock;
+    };
+    const Case cases[] = {
         {"WINMM missing: the tick count", [] {
              fakeClock.hasWinmm = false;
              fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
-         }},
+         }, false},
+        {"WINMM without its timer functions: the tick count", [] {
+             fakeClock.hasTimerFunctions = false;
+             fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
+         }, false},
         {"the 1 ms timer refused: timeGetTime on NT's tick", [] {
              fakeClock.beginPeriodResult = 97;
              fakeClock.timeGetTimeAtInstall = 0xffffffffu - 1000;
-         }},
+         }, true},
     };
-    for (const Arrangement& sample : cases) {
+    for (const Case& sample : cases) {
         SCOPED_TRACE(sample.what);
         startAfresh();
         fakeClock.hasCounter = false;
@@ -441,6 +451,7 @@ TEST_F(FramePacingTest, WithoutAPerformanceCounterACoarseClockKeepsTheRate)
             previous = returned;
         }
         EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, tickStepMs + 1.0);
+        EXPECT_EQ(fakeClock.winmmReadings > 0, sample.winmmsClock);
     }
 }
 

@@ -63,6 +63,8 @@ TEST_F(LongSessionPacingTest, HundredHoursKeepEveryDeadlineWholePeriodsFromTheSt
         const std::uint16_t testsOwnWord = x87ControlWord();
         paceWindowedSwap(1);
         const std::uint64_t start = framePaceDeadline();
+        // The first swap's deadline is its call, on the clock the pace keeps.
+        EXPECT_EQ(start, reading());
         const double startMs = fakeNowMs();
 
         std::uint64_t periods = 0;
