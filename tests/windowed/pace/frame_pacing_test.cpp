@@ -406,7 +406,8 @@ TEST_F(FramePacingTest, WithoutAPerformanceCounterWinmmsClockKeepsThePaceWithWai
 
 // Where the clock steps by NT's default tick (the tick count where WINMM is
 // missing; timeGetTime while the 1 ms timer is refused), each frame is as
-// accurate as a step and the rate holds over the run. WINMM's clock is the
+// accurate as a step and, at 60 Hz, whose period is longer than a step, the
+// rate holds over the run. WINMM's clock is the
 // one read wherever WINMM has it, timer or no timer.
 TEST_F(FramePacingTest, WithoutAPerformanceCounterACoarseClockKeepsTheRate)
 {
