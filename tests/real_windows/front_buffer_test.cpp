@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -84,7 +85,7 @@ protected:
     // in force, with a Voodoo Rush none. Our DLL keeps the latest query
     // for the process, so every case makes its own.
     void openWindow(int clientWidth, int clientHeight, int screenWidth, int screenHeight, bool gamma,
-                    std::uint32_t origin = kOriginUpperLeft)
+                    std::uint32_t origin = kOriginUpperLeft, std::uint32_t colourFormat = kColourFormatRgba)
     {
         controls().setBoard(gamma ? kTypeVoodoo : kTypeVoodooRush, 2);
         std::uint32_t configuration[37] = {};
@@ -92,7 +93,7 @@ protected:
         window_ = createTestWindow(100, 100, clientWidth, clientHeight);
         ASSERT_NE(window_, nullptr);
         controls().setScreenSize(screenWidth, screenHeight);
-        ASSERT_EQ(openIn(window_, kResolution640x480, origin), 1u);
+        ASSERT_EQ(openIn(window_, kResolution640x480, origin, colourFormat), 1u);
         clientWidth_ = clientWidth;
         clientHeight_ = clientHeight;
     }
@@ -240,6 +241,114 @@ TEST_F(FrontBufferTest, ReadsAndReadLocksOfTheFrontBufferFindTheLastFrameShownAs
         ASSERT_TRUE(readLock());
         ASSERT_TRUE(readLock());
         EXPECT_EQ(controls().lfbWrites(), writes + 1) << "one after it";
+    }
+}
+
+// Pixels where two pictures of the same size differ.
+int differing(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b)
+{
+    if (a.size() != b.size()) {
+        return static_cast<int>(std::max(a.size(), b.size()));
+    }
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        count += a[i] != b[i] ? 1 : 0;
+    }
+    return count;
+}
+
+// The board puts every LFB write through the colour order the game chose.
+// The frame our DLL gives the board must reach it as the window shows it,
+// and the game's own writes still take the game's order.
+TEST_F(FrontBufferTest, TheFrameGivenToTheBoardKeepsItsColoursInEveryColourOrder)
+{
+    const struct {
+        const char* what;
+        std::uint32_t openFormat;
+        void (*setOrder)();  // by the game, after the open unless said
+        bool beforeOpen;
+        bool reorders;  // the game's pixels reach the board changed
+    } rows[] = {
+        {"ARGB", kColourFormatArgb, nullptr, false, false},
+        {"ABGR", kColourFormatAbgr, nullptr, false, true},
+        {"RGBA", kColourFormatRgba, nullptr, false, false},
+        {"BGRA", kColourFormatBgra, nullptr, false, true},
+        {"ABGR set after an ARGB open", kColourFormatArgb, [] { glide().lfbWriteColorFormat(kColourFormatAbgr); },
+         false, true},
+        {"ABGR set before an ARGB open, which puts its own in force", kColourFormatArgb,
+         [] { glide().lfbWriteColorFormat(kColourFormatAbgr); }, true, false},
+        {"bytes swizzled", kColourFormatArgb, [] { glide().lfbWriteColorSwizzle(1, 0); }, false, true},
+        {"words swapped", kColourFormatArgb, [] { glide().lfbWriteColorSwizzle(0, 1); }, false, true},
+        {"BGRA with bytes swizzled and words swapped", kColourFormatBgra,
+         [] { glide().lfbWriteColorSwizzle(1, 1); }, false, true},
+    };
+    // An odd width, so a row's last pixel comes alone.
+    const Block block{0, 0, 33, 20};
+    std::vector<std::uint16_t> drawn;
+    for (int y = 0; y < block.height; ++y) {
+        for (int x = 0; x < block.width; ++x) {
+            drawn.push_back(drawnPixel(x, y));
+        }
+    }
+    auto boardBlock = [&block](int buffer) {
+        std::vector<std::uint16_t> pixels;
+        const std::uint16_t* board = controls().buffer(buffer);
+        for (int y = 0; y < block.height; ++y) {
+            pixels.insert(pixels.end(), board + y * 320, board + y * 320 + block.width);
+        }
+        return pixels;
+    };
+    const std::vector<std::uint16_t> frame = framePixels(320, 240, frameA);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        if (row.beforeOpen) {
+            row.setOrder();
+        }
+        openWindow(320, 240, 320, 240, false, kOriginUpperLeft, row.openFormat);
+        if (row.setOrder != nullptr && !row.beforeOpen) {
+            row.setOrder();
+        }
+        // What the game's write becomes on the board in its order.
+        ASSERT_EQ(glide().lfbWriteRegion(kBackBuffer, block.x, block.y, kSourceFormat565, block.width, block.height,
+                                         block.width * 2, drawn.data()),
+                  1u);
+        const std::vector<std::uint16_t> inGameOrder = boardBlock(kBackBuffer);
+        ASSERT_EQ(inGameOrder != drawn, row.reorders) << "the stand-in honours the order";
+        swapIn(frameA);
+
+        int readsBefore = runtimeCallsOf(EntryIndex::grLfbReadRegion, 0);
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), frame), 0);
+        EXPECT_EQ(runtimeCallsOf(EntryIndex::grLfbReadRegion, 0), readsBefore) << "served from the held frame";
+
+        LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+        ASSERT_EQ(glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information), 1u);
+        int wrongLocked = 0;
+        for (int y = 0; y < 240; ++y) {
+            const auto* locked = reinterpret_cast<const std::uint16_t*>(
+                static_cast<const unsigned char*>(information.pointer) + y * information.stride);
+            for (int x = 0; x < 320; ++x) {
+                wrongLocked += locked[x] != frameA(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrongLocked, 0) << "behind the read lock";
+        EXPECT_EQ(glide().lfbUnlock(kLockReadOnly, kFrontBuffer), 1u);
+        const std::uint16_t* board = controls().buffer(kFrontBuffer);
+        EXPECT_EQ(differing(std::vector<std::uint16_t>(board, board + 320 * 240), frame), 0)
+            << "in the board's front buffer";
+
+        // A write lock's read-back at the unlock takes in what the board holds.
+        ASSERT_EQ(glide().lfbLock(kLockWriteOnly, kFrontBuffer, kWriteMode565, 0, 0, &information), 1u);
+        EXPECT_EQ(glide().lfbUnlock(kLockWriteOnly, kFrontBuffer), 1u);
+        EXPECT_EQ(wrongShown(frame, nullptr), 0) << "shown after the write lock";
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), frame), 0) << "read after the write lock";
+
+        // The game's order is in force again for its own writes.
+        ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, block.x, block.y, kSourceFormat565, block.width,
+                                         block.height, block.width * 2, drawn.data()),
+                  1u);
+        EXPECT_EQ(differing(boardBlock(kFrontBuffer), inGameOrder), 0);
     }
 }
 
