@@ -12,6 +12,9 @@
 // precision hours into the session (our DLL's performance counter moved
 // ahead), and NT's default 15.6 ms timer tick (our DLL's Sleep wakes on such
 // ticks), with the 1 ms timer our DLL asks WINMM for granted, or refused.
+// Then a machine without a performance counter, on such ticks: its tick
+// count steps by them, and WINMM's timeGetTime does too unless the 1 ms
+// timer is held; with that timer granted, refused, or WINMM missing.
 // Last, one bad sleep of our DLL's a second into a run (its counter steps
 // back or ahead during it, or it wakes long after it was due) and the two
 // seconds after it: the rate, and whether the waits sleep again.
@@ -72,6 +75,8 @@ struct Conditions {
     bool fineTimerGranted;
     double frameWorkMs = 0;  // the game's own work on each frame, before its swap
     BadSleep badSleep = BadSleep::none;
+    bool noCounter = false;     // our DLL's QueryPerformanceFrequency fails
+    bool winmmMissing = false;  // our DLL finds none of WINMM's timer functions
 };
 
 const Conditions kWinesTimer = {"Wine's timer", false, 0, false, true};
@@ -91,6 +96,12 @@ const ConditionsCase kConditionsCases[] = {
     {{"15.6 ms ticks, 1 ms timer", false, 0, true, true}, {7, 85, 1}},
     {{"15.6 ms ticks, no timer", false, 0, true, false}, {0, 60, 1}},
     {{"15.6 ms ticks, no timer", false, 0, true, false}, {7, 85, 1}},
+    {{"no counter, 1 ms timer", false, 0, true, true, 0, BadSleep::none, true}, {0, 60, 1}},
+    {{"no counter, 1 ms timer", false, 0, true, true, 0, BadSleep::none, true}, {7, 85, 1}},
+    {{"no counter, no timer", false, 0, true, false, 0, BadSleep::none, true}, {0, 60, 1}},
+    {{"no counter, no timer", false, 0, true, false, 0, BadSleep::none, true}, {7, 85, 1}},
+    {{"no counter, no WINMM", false, 0, true, false, 0, BadSleep::none, true, true}, {0, 60, 1}},
+    {{"no counter, no WINMM", false, 0, true, false, 0, BadSleep::none, true, true}, {7, 85, 1}},
 };
 
 const Conditions kBadSleeps[] = {
@@ -138,12 +149,16 @@ double cpuSeconds()
 
 // What our DLL's redirected imports see.
 struct SystemAroundUs {
+    BOOL(WINAPI* queryPerformanceFrequency)(LARGE_INTEGER*);
     BOOL(WINAPI* queryPerformanceCounter)(LARGE_INTEGER*);
+    DWORD(WINAPI* getTickCount)();
     void(WINAPI* sleep)(DWORD);
     FARPROC(WINAPI* getProcAddress)(HMODULE, LPCSTR);
     LONGLONG counterAhead;
     LONGLONG countsPerSecond;
     bool coarseTicks;
+    bool noCounter;
+    bool winmmMissing;
     bool fineTimerGranted;
     bool fineTimerHeld;
     BadSleep armed;  // what our DLL's next sleep does
@@ -155,9 +170,41 @@ SystemAroundUs around = {};
 
 BOOL WINAPI counterMovedAhead(LARGE_INTEGER* counter)
 {
+    if (around.noCounter) {
+        counter->QuadPart = 0;
+        return FALSE;
+    }
     BOOL read = around.queryPerformanceCounter(counter);
     counter->QuadPart += around.counterAhead;
     return read;
+}
+
+BOOL WINAPI frequencyWhereThereIsACounter(LARGE_INTEGER* frequency)
+{
+    if (around.noCounter) {
+        frequency->QuadPart = 0;
+        return FALSE;
+    }
+    return around.queryPerformanceFrequency(frequency);
+}
+
+// The milliseconds at the latest tick of this length.
+DWORD millisecondsAtTick(double tickMs)
+{
+    return static_cast<DWORD>(std::floor(1000.0 * secondsNow() / tickMs) * tickMs);
+}
+
+// NT's tick count steps by its timer's default tick, whatever period is held.
+DWORD WINAPI tickCountOnCoarseTicks()
+{
+    return millisecondsAtTick(kCoarseTickMs);
+}
+
+// WINMM's timeGetTime steps by the system timer's tick: 1 ms while our DLL
+// holds the 1 ms timer.
+DWORD WINAPI timeGetTimeOnTheTimersTicks()
+{
+    return millisecondsAtTick(around.fineTimerHeld ? 1.0 : kCoarseTickMs);
 }
 
 // With coarse ticks, wakes on the first tick at least the asked time away,
@@ -206,11 +253,18 @@ UINT WINAPI endPeriod(UINT)
 FARPROC WINAPI timerLookup(HMODULE module, LPCSTR name)
 {
     if (HIWORD(reinterpret_cast<std::uintptr_t>(name)) != 0) {
-        if (std::strcmp(name, "timeBeginPeriod") == 0) {
-            return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(beginPeriod));
-        }
-        if (std::strcmp(name, "timeEndPeriod") == 0) {
-            return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(endPeriod));
+        const struct {
+            const char* name;
+            void* function;
+        } timerFunctions[] = {
+            {"timeBeginPeriod", reinterpret_cast<void*>(beginPeriod)},
+            {"timeEndPeriod", reinterpret_cast<void*>(endPeriod)},
+            {"timeGetTime", reinterpret_cast<void*>(timeGetTimeOnTheTimersTicks)},
+        };
+        for (const auto& function : timerFunctions) {
+            if (std::strcmp(name, function.name) == 0) {
+                return around.winmmMissing ? nullptr : reinterpret_cast<FARPROC>(function.function);
+            }
         }
     }
     return around.getProcAddress(module, name);
@@ -223,11 +277,6 @@ Function redirectKernel(HMODULE ours, const char* name, Function replacement)
     return reinterpret_cast<Function>(redirectImport(ours, "kernel32.dll", name, reinterpret_cast<void*>(replacement)));
 }
 
-bool sleepsRedirected(const Conditions& conditions)
-{
-    return conditions.coarseTicks || conditions.badSleep != BadSleep::none;
-}
-
 void putConditionsInPlace(HMODULE ours, const Conditions& conditions)
 {
     LARGE_INTEGER frequency;
@@ -235,27 +284,30 @@ void putConditionsInPlace(HMODULE ours, const Conditions& conditions)
     around.counterAhead = 0;
     around.countsPerSecond = frequency.QuadPart;
     around.coarseTicks = conditions.coarseTicks;
+    around.noCounter = conditions.noCounter;
+    around.winmmMissing = conditions.winmmMissing;
     around.fineTimerGranted = conditions.fineTimerGranted;
     around.fineTimerHeld = false;
     around.armed = BadSleep::none;
     around.badSleepTaken = false;
     around.sleeps = 0;
+    around.queryPerformanceFrequency =
+        redirectKernel(ours, "QueryPerformanceFrequency", &frequencyWhereThereIsACounter);
     around.queryPerformanceCounter = redirectKernel(ours, "QueryPerformanceCounter", &counterMovedAhead);
-    if (sleepsRedirected(conditions)) {
-        around.sleep = redirectKernel(ours, "Sleep", &sleepAsTheSystemDoes);
-    }
+    around.sleep = redirectKernel(ours, "Sleep", &sleepAsTheSystemDoes);
     if (conditions.coarseTicks) {
+        around.getTickCount = redirectKernel(ours, "GetTickCount", &tickCountOnCoarseTicks);
         around.getProcAddress = redirectKernel(ours, "GetProcAddress", &timerLookup);
     }
 }
 
 void takeConditionsAway(HMODULE ours, const Conditions& conditions)
 {
+    redirectKernel(ours, "QueryPerformanceFrequency", around.queryPerformanceFrequency);
     redirectKernel(ours, "QueryPerformanceCounter", around.queryPerformanceCounter);
-    if (sleepsRedirected(conditions)) {
-        redirectKernel(ours, "Sleep", around.sleep);
-    }
+    redirectKernel(ours, "Sleep", around.sleep);
     if (conditions.coarseTicks) {
+        redirectKernel(ours, "GetTickCount", around.getTickCount);
         redirectKernel(ours, "GetProcAddress", around.getProcAddress);
     }
 }
@@ -270,7 +322,7 @@ void workFor(double milliseconds)
 
 struct Run {
     std::vector<double> returns;  // seconds, the first the untimed swap that starts the pace
-    std::vector<long> sleepsBy;   // our DLL's sleeps by the end of each swap, where they are redirected
+    std::vector<long> sleepsBy;   // our DLL's sleeps by the end of each swap
     double wallSeconds;
     double cpuSeconds;
     int badSwap;  // the swap the bad sleep came in, or -1
@@ -347,10 +399,12 @@ bool measure(const GlideUnderTest& glide, HWND window, const ClientSize& size, c
     const double periodMs = 1000.0 * pace.interval / pace.hertz;
     std::vector<double> errors;
     int within = 0;
+    int slept = 0;
     for (std::size_t i = 1; i < paced.returns.size(); ++i) {
         double error = std::fabs(1000.0 * (paced.returns[i] - paced.returns[i - 1]) - periodMs);
         errors.push_back(error);
         within += error <= 1.0 ? 1 : 0;
+        slept += paced.sleepsBy[i] > paced.sleepsBy[i - 1] ? 1 : 0;
     }
     std::vector<double> unpacedMs;
     for (std::size_t i = 1; i < free.returns.size(); ++i) {
@@ -361,11 +415,12 @@ bool measure(const GlideUnderTest& glide, HWND window, const ClientSize& size, c
     const double achieved = kSwaps / paced.wallSeconds;
     const double waitWall = paced.wallSeconds - free.wallSeconds;
     const double waitCpu = paced.cpuSeconds - free.cpuSeconds;
-    std::printf("%-26s %4dx%-4d %5.0f Hz %8u %9.2f %9.2f %+7.2f%% %10.3f %10.3f %8.1f%% %11.3f %8.3f %9.3f %7.2f\n",
-                conditions.name, size.width, size.height, pace.hertz, pace.interval, target, achieved,
-                100.0 * (achieved - target) / target, percentile(errors, 0.5), percentile(errors, 0.95),
-                100.0 * within / errors.size(), workSpread, waitWall, waitCpu,
-                waitWall > 0.0 ? waitCpu / waitWall : 0.0);
+    std::printf(
+        "%-26s %4dx%-4d %5.0f Hz %8u %9.2f %9.2f %+7.2f%% %10.3f %10.3f %8.1f%% %11.3f %7.1f%% %8.3f %9.3f %7.2f\n",
+        conditions.name, size.width, size.height, pace.hertz, pace.interval, target, achieved,
+        100.0 * (achieved - target) / target, percentile(errors, 0.5), percentile(errors, 0.95),
+        100.0 * within / errors.size(), workSpread, 100.0 * slept / errors.size(), waitWall, waitCpu,
+        waitWall > 0.0 ? waitCpu / waitWall : 0.0);
     return true;
 }
 
@@ -419,11 +474,11 @@ int main()
     }
     glide.controls.setLogging(0);
     std::printf("windowed grBufferSwap pacing through glide2x.dll on a 640x480 board, %d swaps per run\n", kSwaps);
-    std::printf("goals: achieved within 0.5%% of target; 95%% of intervals within 1 ms; wait CPU at most 0.3 s/s "
-                "where the 1 ms timer is held\n");
-    std::printf("%-26s %-9s %8s %8s %9s %9s %8s %10s %10s %9s %11s %8s %9s %7s\n", "conditions", "client", "rate",
-                "interval", "target", "achieved", "off", "median ms", "p95 ms", "in 1 ms", "work spread", "wait s",
-                "wait CPU", "CPU/s");
+    std::printf("goals: achieved within 0.5%% of target; 95%% of intervals within 1 ms; where the 1 ms timer is "
+                "held, the waits sleep and their CPU is at most 0.3 s/s\n");
+    std::printf("%-26s %-9s %8s %8s %9s %9s %8s %10s %10s %9s %11s %8s %8s %9s %7s\n", "conditions", "client",
+                "rate", "interval", "target", "achieved", "off", "median ms", "p95 ms", "in 1 ms", "work spread",
+                "slept", "wait s", "wait CPU", "CPU/s");
     bool opened = true;
     for (const ClientSize& size : kSizes) {
         HWND window = createTestWindow(100, 100, size.width, size.height);

@@ -218,6 +218,8 @@ TEST_F(DriverBindingTest, SearchLoadsFromWindowsThenSystemDirectoryAndDetachFree
         EXPECT_EQ(attached, c.runtime != nullptr ? TRUE : FALSE);
         EXPECT_EQ(driverBinding.ownModule, kOwnModule);
         EXPECT_EQ(driverBinding.driverModule, c.heldAfterAttach);
+        // The runtime answers each name with an address of that name's own:
+        // every row's slot, the one its forwarder reads, holds its own entry.
         for (int index = 0; index < kEntryCount; ++index) {
             void* expectedSlot = c.runtime != nullptr ? scriptedEntryAddress(c.runtime, index) : nullptr;
             ASSERT_EQ(driverBinding.table[index], expectedSlot) << kEntryList[index].functionName;

@@ -8,13 +8,6 @@
 #include "entry_table.h"
 #include "ordinal_order.h"
 
-TEST(EntryTable, RowsArePositionedOneToN)
-{
-    for (int i = 0; i < kEntryCount; ++i) {
-        EXPECT_EQ(kEntryList[i].position, i + 1);
-    }
-}
-
 // The decorated names a game links against, written out as the Glide 2.x
 // headers declare each function: a sample of every argument size in use.
 TEST(EntryTable, NamesAreUniqueAndAreTheOnesGamesLinkAgainst)

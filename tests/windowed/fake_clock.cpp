@@ -54,13 +54,18 @@ BOOL WINAPI fakeQueryPerformanceCounter(LARGE_INTEGER* counter)
     return fakeClock.hasCounter;
 }
 
+// Whole milliseconds since the install, on a clock that moves in steps of stepUs.
+DWORD millisecondsInSteps(long stepUs)
+{
+    long long sinceInstallUs =
+        (fakeClock.counter - fakeClock.counterAtInstall) * kMicrosecondsPerSecond / fakeClock.frequency;
+    return static_cast<DWORD>(sinceInstallUs / stepUs * stepUs / 1000);
+}
+
 DWORD WINAPI fakeGetTickCount()
 {
     countRead();
-    long long sinceInstallUs =
-        (fakeClock.counter - fakeClock.counterAtInstall) * kMicrosecondsPerSecond / fakeClock.frequency;
-    long long steppedUs = sinceInstallUs / fakeClock.tickStepUs * fakeClock.tickStepUs;
-    return fakeClock.tickCountAtInstall + static_cast<DWORD>(steppedUs / 1000);
+    return fakeClock.tickCountAtInstall + millisecondsInSteps(fakeClock.tickStepUs);
 }
 
 void WINAPI fakeSleep(DWORD milliseconds)
@@ -104,6 +109,16 @@ UINT WINAPI fakeTimeEndPeriod(UINT milliseconds)
     fakeClock.otherPeriods += milliseconds == 1 ? 0 : 1;
     --fakeClock.periodsHeld;
     return 0;
+}
+
+template <bool gamesCopy>
+DWORD WINAPI fakeTimeGetTime()
+{
+    fakeClock.callsIntoFreedWinmm += isLoaded(gamesCopy) ? 0 : 1;
+    ++fakeClock.winmmReadings;
+    countRead();
+    const long stepUs = fakeClock.periodsHeld > 0 ? 1000 : fakeClock.tickStepUs;
+    return fakeClock.timeGetTimeAtInstall + millisecondsInSteps(stepUs);
 }
 
 HMODULE WINAPI fakeGetModuleHandle(LPCSTR name)
@@ -167,6 +182,10 @@ FARPROC WINAPI fakeGetProcAddress(HMODULE module, LPCSTR name)
         return reinterpret_cast<FARPROC>(
             reinterpret_cast<void*>(games ? fakeTimeEndPeriod<true> : fakeTimeEndPeriod<false>));
     }
+    if (std::strcmp(name, "timeGetTime") == 0) {
+        return reinterpret_cast<FARPROC>(
+            reinterpret_cast<void*>(games ? fakeTimeGetTime<true> : fakeTimeGetTime<false>));
+    }
     return nullptr;
 }
 
@@ -209,6 +228,8 @@ void installFakeClock()
     fakeClock.yieldUs = 10;
     fakeClock.tickStepUs = kNtSleepQuantumUs;
     fakeClock.tickCountAtInstall = 86400000u;
+    // WINMM counts from its own start, not the system's.
+    fakeClock.timeGetTimeAtInstall = 86000000u;
     fakeClock.systemDirectory = kFakeSystemDirectory;
     fakeClock.hasWinmm = true;
     fakeClock.hasTimerFunctions = true;

@@ -23,10 +23,13 @@ struct FakeClock {
     long nextSleepLateUs;
     long tickStepUs;          // GetTickCount moves in steps of this
     DWORD tickCountAtInstall;
+    // timeGetTime moves in steps of the system timer's tick: tickStepUs, or
+    // 1 ms while a timeBeginPeriod(1) is held.
+    DWORD timeGetTimeAtInstall;
     bool gameHasWinmm;        // the game has its own WINMM loaded
     const char* systemDirectory;  // what GetSystemDirectoryA gives; null: it fails
     bool hasWinmm;            // the System directory holds winmm.dll
-    bool hasTimerFunctions;   // GetProcAddress finds timeBeginPeriod and timeEndPeriod
+    bool hasTimerFunctions;   // GetProcAddress finds timeBeginPeriod, timeEndPeriod and timeGetTime
     UINT beginPeriodResult;   // 0 grants the request, anything else refuses it
 
     // The true time, in counts of `frequency`.
@@ -45,6 +48,7 @@ struct FakeClock {
     int strayLoads;     // LoadLibraryA of any other path
     int strayFrees;     // FreeLibrary of a module that is not a WINMM the code loaded
     int callsIntoFreedWinmm;  // timer calls through a copy no longer loaded
+    long winmmReadings;  // timeGetTime calls
     int periodBegins;   // timeBeginPeriod calls, granted or not
     int periodEnds;
     int periodsHeld;    // granted begins less ends

@@ -43,6 +43,16 @@ BOOL give(std::uintptr_t handle, const char* kinds)
         ++fake.strayDeletions;
         return FALSE;
     }
+    if (found->second == 'B') {
+        for (const auto& held : fake.memoryDCBitmap) {
+            if (held.second == handle) {
+                ++fake.refusedDeletions;
+                return FALSE;
+            }
+        }
+    }
+    // A memory DC's bitmap stays, deselected, when the DC goes.
+    fake.memoryDCBitmap.erase(handle);
     fake.liveObjects.erase(found);
     fake.dibMemory.erase(handle);
     return TRUE;
@@ -102,6 +112,9 @@ int WINAPI fakeReleaseDC(HWND window, HDC deviceContext)
 HDC WINAPI fakeCreateCompatibleDC(HDC deviceContext)
 {
     HDC memory = fake.memoryDCFails ? nullptr : reinterpret_cast<HDC>(make('M'));
+    if (memory != nullptr) {
+        fake.memoryDCBitmap[word(memory)] = kStockBitmap;
+    }
     log("CreateCompatibleDC", {word(deviceContext), word(memory)});
     return memory;
 }
@@ -136,7 +149,13 @@ HGDIOBJ WINAPI fakeSelectObject(HDC deviceContext, HGDIOBJ object)
     if (deviceContext == nullptr || object == nullptr || (bitmap && fake.bitmapSelectFails)) {
         return nullptr;
     }
-    return reinterpret_cast<HGDIOBJ>(kStockBitmap);
+    auto held = fake.memoryDCBitmap.find(word(deviceContext));
+    if (held == fake.memoryDCBitmap.end() || !(bitmap || word(object) == kStockBitmap)) {
+        return reinterpret_cast<HGDIOBJ>(kStockBitmap);
+    }
+    std::uintptr_t previous = held->second;
+    held->second = word(object);
+    return reinterpret_cast<HGDIOBJ>(previous);
 }
 
 BOOL WINAPI fakeDeleteObject(HGDIOBJ object)

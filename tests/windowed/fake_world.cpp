@@ -62,6 +62,8 @@ void installFakes()
     fake.creations = 0;
     fake.deletions = 0;
     fake.strayDeletions = 0;
+    fake.refusedDeletions = 0;
+    fake.memoryDCBitmap.clear();
     fake.dibMemory.clear();
     fake.dcState.clear();
     fake.dcState[kOwnDC] = FakeDcState{kStockPalette, kDefaultStretchMode};

@@ -55,6 +55,10 @@ struct FakeWorld {
     int creations;
     int deletions;
     int strayDeletions;  // deletions of a handle that was not live, or of the wrong kind
+    // As GDI does, a bitmap still selected into a memory DC is not deleted:
+    // the DeleteObject fails and the bitmap stays live.
+    int refusedDeletions;
+    std::map<std::uintptr_t, std::uintptr_t> memoryDCBitmap;  // what each live memory DC holds
     std::map<std::uintptr_t, FakeDibMemory> dibMemory;
     std::map<std::uintptr_t, FakeDcState> dcState;  // every DC GetDC handed out
 

@@ -45,22 +45,26 @@ HMODULE loadSystemWinmm()
     return pacingClock.loadLibrary(path);
 }
 
-// Our own copy once we have one; else the game's, asked afresh at each open
-// since the game may free it between sessions; else the System directory's,
-// loaded at the first open that needs it.
-HMODULE findWinmm()
+// The System directory's copy, loaded by the first call that needs it.
+HMODULE ownWinmm()
 {
     FineTimer& timer = fineTimer;
-    if (timer.ownWinmm != nullptr) {
-        return timer.ownWinmm;
+    if (!timer.loadTried) {
+        timer.loadTried = true;
+        timer.ownWinmm = loadSystemWinmm();
+    }
+    return timer.ownWinmm;
+}
+
+// Our own copy once we have one; else the game's, asked afresh at each open
+// since the game may free it between sessions; else the System directory's.
+HMODULE findWinmm()
+{
+    if (fineTimer.ownWinmm != nullptr) {
+        return fineTimer.ownWinmm;
     }
     HMODULE gamesCopy = pacingClock.getModuleHandle(kWinmmName);
-    if (gamesCopy != nullptr || timer.loadTried) {
-        return gamesCopy;
-    }
-    timer.loadTried = true;
-    timer.ownWinmm = loadSystemWinmm();
-    return timer.ownWinmm;
+    return gamesCopy != nullptr ? gamesCopy : ownWinmm();
 }
 
 }  // namespace
@@ -105,4 +109,14 @@ void releaseFineTimer()
         pacingClock.freeLibrary(timer.ownWinmm);
     }
     timer = FineTimer{nullptr, false, nullptr, nullptr};
+}
+
+MillisecondClock winmmMillisecondClock()
+{
+    HMODULE winmm = ownWinmm();
+    if (winmm == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<MillisecondClock>(
+        reinterpret_cast<void*>(pacingClock.getProcAddress(winmm, "timeGetTime")));
 }

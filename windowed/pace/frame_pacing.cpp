@@ -115,6 +115,8 @@ void startFramePace(std::uint32_t refreshCode)
     FramePace& pace = framePace;
     pace.started = false;
     pace.rateHz = refreshRateHz(refreshCode);
+    // Before the timer: a pace on WINMM's clock takes the timer from the
+    // copy it reads the clock from.
     startPaceTime(pace.time);
     WideQuotient period = divideWide(pace.time.countsPerSecond, pace.rateHz);
     pace.periodCounts = period.quotient;

@@ -22,5 +22,5 @@ void endFramePace();
 void paceWindowedSwap(std::uint32_t swapInterval);
 
 // The latest windowed swap's deadline, in counts of the pace's clock: the
-// performance counter's, or the tick count's milliseconds without one.
+// performance counter's, or milliseconds without one.
 std::uint64_t framePaceDeadline();

@@ -1,5 +1,6 @@
 #include "pace_time.h"
 
+#include "fine_timer.h"
 #include "pacing_clock.h"
 #include "wide_division.h"
 
@@ -25,8 +26,12 @@ void startPaceTime(PaceTime& time)
         return;
     }
     time.countsPerSecond = kMillisecondsPerSecond;
-    time.lastTick = pacingClock.getTickCount();
-    time.extendedTicks = time.lastTick;
+    time.milliseconds = winmmMillisecondClock();
+    if (time.milliseconds == nullptr) {
+        time.milliseconds = pacingClock.getTickCount;
+    }
+    time.lastMilliseconds = time.milliseconds();
+    time.extendedMilliseconds = time.lastMilliseconds;
 }
 
 std::uint64_t paceNow(PaceTime& time)
@@ -36,11 +41,11 @@ std::uint64_t paceNow(PaceTime& time)
         pacingClock.queryPerformanceCounter(&counter);
         return static_cast<std::uint64_t>(counter.QuadPart) >> time.counterShift;
     }
-    DWORD tick = pacingClock.getTickCount();
+    DWORD reading = time.milliseconds();
     // The unsigned difference survives the wrap.
-    time.extendedTicks += static_cast<DWORD>(tick - time.lastTick);
-    time.lastTick = tick;
-    return time.extendedTicks;
+    time.extendedMilliseconds += static_cast<DWORD>(reading - time.lastMilliseconds);
+    time.lastMilliseconds = reading;
+    return time.extendedMilliseconds;
 }
 
 std::uint64_t countsInMilliseconds(const PaceTime& time, std::uint32_t milliseconds)

@@ -90,6 +90,33 @@ TEST_F(FineTimerTest, HeldForTheWindowedSessionFromAWinmmLoadedOncePerLoad)
              unload();
          },
          {1, 2, 1, 1, 1}},
+        // Without a performance counter WINMM's timeGetTime is read at every
+        // swap: from the System directory's copy, which only our unload
+        // frees, even beside the game's; the timer from the same copy.
+        {"no counter, the game's own WINMM", [] {
+             fakeClock.hasCounter = false;
+             fakeClock.gameHasWinmm = true;
+         },
+         [] { session(); session(); unload(); }, {1, 2, 2, 1, 0}},
+        {"no counter, the game frees its WINMM during a session", [] {
+             fakeClock.hasCounter = false;
+             fakeClock.gameHasWinmm = true;
+         },
+         [] {
+             openWindowed(320, 200);
+             grBufferSwap(1);
+             fakeClock.gameHasWinmm = false;
+             grBufferSwap(1);
+             grBufferSwap(1);
+             grSstWinClose();
+             unload();
+         },
+         {1, 1, 1, 1, 0}},
+        {"no counter, WINMM missing", [] {
+             fakeClock.hasCounter = false;
+             fakeClock.hasWinmm = false;
+         },
+         [] { session(); session(); unload(); }, {1, 0, 0, 0, 0}},
     };
     for (const TimerCase& sample : cases) {
         SCOPED_TRACE(sample.what);

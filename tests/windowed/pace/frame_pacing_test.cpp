@@ -1,5 +1,6 @@
 // Windowed swaps on the fake clock: when each swap returns, against the
 // deadlines a board's retrace at the opened rate would give.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -355,28 +356,104 @@ TEST_F(FramePacingTest, WaitsSleepAllButTheLastStretchASleepCouldOvershoot)
     }
 }
 
-TEST_F(FramePacingTest, WithoutAPerformanceCounterTheTickCountKeepsTheRate)
+// Without a performance counter, WINMM's timeGetTime is the clock: 1 ms fine
+// with the 1 ms timer held, so the waits keep to the deadlines and sleep, as
+// they do on the counter. The System directory's WINMM is read, even beside
+// the game's own copy.
+TEST_F(FramePacingTest, WithoutAPerformanceCounterWinmmsClockKeepsThePaceWithWaitsThatSleep)
 {
-    fakeClock.hasCounter = false;
-    const double tickStepMs = fakeClock.tickStepUs / 1000.0;
-    // The tick count wraps a second into the run.
-    fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
-    openPaced(0);
-    const double first = swap(1);
-    std::vector<double> returns;
-    for (int frame = 1; frame <= 120; ++frame) {
-        advanceFakeClock(2.0);
-        returns.push_back(swap(1));
+    struct Case {
+        const char* what;
+        std::uint32_t refreshCode;
+        double hertz;
+        bool gameHasWinmm;
+    };
+    const Case cases[] = {
+        {"60 Hz", 0, 60, false},
+        {"85 Hz", 7, 85, false},
+        {"85 Hz, the game's own WINMM loaded", 7, 85, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fakeClock.hasCounter = false;
+        fakeClock.gameHasWinmm = sample.gameHasWinmm;
+        // WINMM's milliseconds wrap a second into the run.
+        fakeClock.timeGetTimeAtInstall = 0xffffffffu - 1000;
+        const double period = 1000.0 / sample.hertz;
+        openPaced(sample.refreshCode);
+        const double first = swap(1);
+        int sleptlessWaits = 0;
+        long long longestSpinUs = 0;
+        for (int frame = 1; frame <= 120; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            advanceFakeClock(2.0);
+            const int sleepsBefore = fakeClock.sleeps;
+            const long long yieldedBefore = fakeClock.yieldedUs;
+            // Within a millisecond of the due time, either way: the clock's
+            // own millisecond puts the first deadline up to one earlier.
+            EXPECT_NEAR(swap(1), first + frame * period, kAccuracyMs);
+            sleptlessWaits += fakeClock.sleeps > sleepsBefore ? 0 : 1;
+            longestSpinUs = std::max(longestSpinUs, fakeClock.yieldedUs - yieldedBefore);
+        }
+        EXPECT_EQ(sleptlessWaits, 0);
+        // Spinning only for what a 1 ms sleep read on a 1 ms clock may overshoot.
+        EXPECT_LT(longestSpinUs, 3000);
+        EXPECT_GT(fakeClock.winmmReadings, 0);
+        EXPECT_EQ(fakeClock.callsIntoFreedWinmm, 0);
     }
+}
 
-    // Each frame is as accurate as one step of the tick count; the rate holds over the run.
-    double previous = first;
-    for (double returned : returns) {
-        EXPECT_GT(returned - previous, 1000.0 / 60 - tickStepMs - kTimingSlackMs);
-        EXPECT_LT(returned - previous, 1000.0 / 60 + tickStepMs + kTimingSlackMs);
-        previous = returned;
+// Where the clock steps by NT's default tick (the tick count where WINMM is
+// missing; timeGetTime while the 1 ms timer is refused), each frame is as
+// accurate as a step and, at 60 Hz, whose period is longer than a step, the
+// rate holds over the run. WINMM's clock is the
+// one read wherever WINMM has it, timer or no timer.
+TEST_F(FramePacingTest, WithoutAPerformanceCounterACoarseClockKeepsTheRate)
+{
+    struct Case {
+        const char* what;
+        void (*arrange)();
+        bool winmmsClock;
+    };
+    const Case cases[] = {
+        {"WINMM missing: the tick count", [] {
+             fakeClock.hasWinmm = false;
+             fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
+         }, false},
+        {"WINMM without its timer functions: the tick count", [] {
+             fakeClock.hasTimerFunctions = false;
+             fakeClock.tickCountAtInstall = 0xffffffffu - 1000;
+         }, false},
+        {"the 1 ms timer refused: timeGetTime on NT's tick", [] {
+             fakeClock.beginPeriodResult = 97;
+             fakeClock.timeGetTimeAtInstall = 0xffffffffu - 1000;
+         }, true},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        fakeClock.hasCounter = false;
+        const double tickStepMs = fakeClock.tickStepUs / 1000.0;
+        // The clock wraps a second into the run.
+        sample.arrange();
+        openPaced(0);
+        const double first = swap(1);
+        std::vector<double> returns;
+        for (int frame = 1; frame <= 120; ++frame) {
+            advanceFakeClock(2.0);
+            returns.push_back(swap(1));
+        }
+
+        double previous = first;
+        for (double returned : returns) {
+            EXPECT_GT(returned - previous, 1000.0 / 60 - tickStepMs - kTimingSlackMs);
+            EXPECT_LT(returned - previous, 1000.0 / 60 + tickStepMs + kTimingSlackMs);
+            previous = returned;
+        }
+        EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, tickStepMs + 1.0);
+        EXPECT_EQ(fakeClock.winmmReadings > 0, sample.winmmsClock);
     }
-    EXPECT_NEAR(returns.back() - first, 120 * 1000.0 / 60, tickStepMs + 1.0);
 }
 
 }  // namespace

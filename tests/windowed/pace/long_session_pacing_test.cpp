@@ -23,19 +23,49 @@ const std::uint16_t kControlWords[] = {kSinglePrecisionNearest, kSinglePrecision
 
 TEST_F(LongSessionPacingTest, HundredHoursKeepEveryDeadlineWholePeriodsFromTheStartUnderEveryControlWord)
 {
-    // The 8254 timer's rate, the ACPI timer's and the one of later Windows.
-    for (LONGLONG frequency : {1193182LL, 3579545LL, 10000000LL}) {
-        SCOPED_TRACE(testing::Message() << frequency << " counts a second");
+    struct Clock {
+        const char* what;
+        LONGLONG frequency;  // of the performance counter; 0: there is none
+    };
+    const Clock clocks[] = {
+        // The 8254 timer's rate, the ACPI timer's and the one of later Windows.
+        {"the 8254's counter", 1193182},
+        {"the ACPI timer's counter", 3579545},
+        {"a 10 MHz counter", 10000000},
+        // Without a counter, WINMM's milliseconds, which wrap an hour in.
+        {"no counter: WINMM's milliseconds", 0},
+    };
+    for (const Clock& clock : clocks) {
+        SCOPED_TRACE(clock.what);
         startAfresh();
-        fakeClock.frequency = frequency;
-        // Near 2^40: a float that holds the counter loses whole milliseconds.
-        fakeClock.counter = (1LL << 40) - 987654321;
+        const bool counter = clock.frequency != 0;
+        fakeClock.hasCounter = counter;
+        const std::uint64_t countsPerSecond = counter ? static_cast<std::uint64_t>(clock.frequency) : 1000;
+        if (counter) {
+            fakeClock.frequency = clock.frequency;
+            // Near 2^40: a float that holds the counter loses whole milliseconds.
+            fakeClock.counter = (1LL << 40) - 987654321;
+        } else {
+            fakeClock.timeGetTimeAtInstall = 0xffffffffu - 3600000;
+        }
+        // The clock's reading now, in the pace's counts, carried past a wrap.
+        auto reading = [counter] {
+            if (counter) {
+                return static_cast<std::uint64_t>(fakeClock.counter);
+            }
+            const auto sinceInstall = static_cast<std::uint64_t>(fakeClock.counter - fakeClock.counterAtInstall);
+            const auto frequency = static_cast<std::uint64_t>(fakeClock.frequency);
+            return fakeClock.timeGetTimeAtInstall + sinceInstall * 1000 / frequency;
+        };
         // A coarse spin keeps a hundred hours cheap; the deadlines are read exactly.
         fakeClock.yieldUs = 500;
         openPaced(0);
         const std::uint16_t testsOwnWord = x87ControlWord();
         paceWindowedSwap(1);
         const std::uint64_t start = framePaceDeadline();
+        // The first swap's deadline is its call, on the clock the pace keeps.
+        EXPECT_EQ(start, reading());
+        const double startMs = fakeNowMs();
 
         std::uint64_t periods = 0;
         long frames = 0;
@@ -53,10 +83,10 @@ TEST_F(LongSessionPacingTest, HundredHoursKeepEveryDeadlineWholePeriodsFromTheSt
             ++frames;
             periods += interval;
 
-            // The exact deadline, periods x frequency / rate, to within a count.
-            const std::uint64_t exact = start + periods * static_cast<std::uint64_t>(frequency) / kRateHz;
+            // The exact deadline, periods x counts a second / rate, to within a count.
+            const std::uint64_t exact = start + periods * countsPerSecond / kRateHz;
             const auto off = static_cast<std::int64_t>(framePaceDeadline() - exact);
-            const bool returnedEarly = static_cast<std::uint64_t>(fakeClock.counter) < framePaceDeadline();
+            const bool returnedEarly = reading() < framePaceDeadline();
             if (wordAfter != callersWord || off < -1 || off > 1 || returnedEarly) {
                 if (faults++ == 0) {
                     std::ostringstream fault;
@@ -69,7 +99,8 @@ TEST_F(LongSessionPacingTest, HundredHoursKeepEveryDeadlineWholePeriodsFromTheSt
         }
 
         EXPECT_EQ(faults, 0) << firstFault;
-        EXPECT_GE(fakeNowMs() - static_cast<double>(start) * 1000.0 / frequency, 100 * 3600e3);
+        // Less a millisecond clock's step, by which the first deadline may come before its call.
+        EXPECT_GE(fakeNowMs() - startMs, 100 * 3600e3 - (counter ? 0.0 : 1.0));
     }
 }
 

@@ -237,34 +237,45 @@ TEST_F(WindowSurfaceTest, WithoutAPaletteDisplayTheSwapDoesNoPaletteWork)
     }
 }
 
-TEST_F(WindowSurfaceTest, ReleaseGivesBackPaletteThenBitmapThenMemoryDCOnce)
+// Whatever the order, GDI must be left holding nothing of ours: every object
+// given back once, no bitmap deleted while a DC still holds it (GDI refuses
+// that, and the bitmap lives on), and no DC left with our palette selected,
+// even the one DC an own-DC window keeps across ReleaseDC.
+TEST_F(WindowSurfaceTest, ReleaseGivesBackEveryObjectOnceAndLeavesNothingSelected)
 {
-    fake.paletteDevice = true;
-    RECT area{0, 0, 64, 48};
-    WindowSurface surface(kWindow, &area);
-    std::uintptr_t palette = word(surface.palette());
-    std::uintptr_t bitmap = word(surface.bitmap());
-    std::uintptr_t memoryDC = word(surface.memoryDC());
-    fake.calls.clear();
+    for (bool ownDC : {false, true}) {
+        SCOPED_TRACE(ownDC ? "own-DC window" : "window DC of the class");
+        startAfresh();
+        fake.paletteDevice = true;
+        fake.bitsPerPixel = 8;
+        fake.ownDC = ownDC;
+        RECT area{0, 0, 64, 48};
+        WindowSurface surface(kWindow, &area);
+        surface.present(64, 48);
+        std::uintptr_t palette = word(surface.palette());
+        ASSERT_NE(palette, 0u);
+        ASSERT_NE(surface.bitmap(), nullptr);
+        ASSERT_NE(surface.memoryDC(), nullptr);
 
-    surface.release();
+        surface.release();
 
-    EXPECT_EQ(callNames(), (Names{"DeleteObject", "SelectObject", "DeleteObject", "DeleteDC"}));
-    EXPECT_EQ(handedOut("DeleteObject", 0, 0), palette);
-    EXPECT_EQ(callsNamed("SelectObject")[0].arguments, (std::vector<std::uintptr_t>{memoryDC, kStockBitmap}));
-    EXPECT_EQ(handedOut("DeleteObject", 0, 1), bitmap);
-    EXPECT_EQ(handedOut("DeleteDC", 0), memoryDC);
-    EXPECT_EQ(surface.palette(), nullptr);
-    EXPECT_EQ(surface.bitmap(), nullptr);
-    EXPECT_EQ(surface.memoryDC(), nullptr);
-    // The pixel memory is gone with the bitmap.
-    EXPECT_EQ(surface.pixels(), nullptr);
-    EXPECT_TRUE(fake.liveObjects.empty());
+        EXPECT_TRUE(fake.liveObjects.empty()) << fake.liveObjects.size() << " objects still out";
+        EXPECT_EQ(fake.refusedDeletions, 0) << "a bitmap deleted while still selected";
+        EXPECT_EQ(fake.strayDeletions, 0) << "given back twice, or never handed out";
+        for (const auto& dc : fake.dcState) {
+            EXPECT_NE(dc.second.palette, palette) << "our palette left selected into DC " << dc.first;
+        }
+        EXPECT_EQ(surface.palette(), nullptr);
+        EXPECT_EQ(surface.bitmap(), nullptr);
+        EXPECT_EQ(surface.memoryDC(), nullptr);
+        // The pixel memory is gone with the bitmap.
+        EXPECT_EQ(surface.pixels(), nullptr);
 
-    fake.calls.clear();
-    surface.release();
-    EXPECT_TRUE(fake.calls.empty());
-    EXPECT_EQ(fake.strayDeletions, 0);
+        fake.calls.clear();
+        surface.release();
+        EXPECT_TRUE(fake.calls.empty());
+        EXPECT_EQ(fake.strayDeletions, 0);
+    }
 }
 
 TEST_F(WindowSurfaceTest, FailedBitmapLeavesNoPixelsButStillBlitsFromTheMemoryDC)
