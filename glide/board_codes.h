@@ -1,7 +1,8 @@
 #pragma once
 // The Glide 2.x codes of the board's own that the windowed output and the
 // stand-in runtime speak: buffers, lock types, write modes and source
-// formats, origins and the control word that switches the board's output off.
+// formats, the colour orders of LFB writes, origins and the control word
+// that switches the board's output off.
 
 #include <cstdint>
 
@@ -23,6 +24,13 @@ constexpr bool isWriteLock(std::uint32_t lockType)
 constexpr std::uint32_t kWriteMode565 = 0;
 constexpr std::uint32_t kWriteModeAny = 0xFF;
 constexpr std::uint32_t kSourceFormat565 = 0;
+
+// The order of the colour channels in the pixels an LFB write takes, as
+// grSstWinOpen and grLfbWriteColorFormat name it; the board holds ARGB's.
+constexpr std::uint32_t kColourFormatArgb = 0;
+constexpr std::uint32_t kColourFormatAbgr = 1;
+constexpr std::uint32_t kColourFormatRgba = 2;
+constexpr std::uint32_t kColourFormatBgra = 3;
 
 constexpr std::uint32_t kOriginUpperLeft = 0;
 constexpr std::uint32_t kOriginLowerLeft = 1;

@@ -48,6 +48,8 @@ GLIDE_RUNTIME_SIGNATURE(grLfbWriteRegion,
                         std::uint32_t __stdcall(std::uint32_t buffer, std::uint32_t x, std::uint32_t y,
                                                 std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
                                                 std::uint32_t stride, const void* source))
+GLIDE_RUNTIME_SIGNATURE(grLfbWriteColorFormat, void __stdcall(std::uint32_t colourFormat))
+GLIDE_RUNTIME_SIGNATURE(grLfbWriteColorSwizzle, void __stdcall(std::uint32_t swizzleBytes, std::uint32_t swapWords))
 // The lock's information is the runtime's record of words: its size, the
 // buffer's address, its stride in bytes, the write mode and the origin.
 GLIDE_RUNTIME_SIGNATURE(grLfbLock,

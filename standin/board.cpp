@@ -10,6 +10,7 @@
 #include "entry_table.h"
 #include "rasterizer.h"
 #include "standin_control.h"
+#include "write_order.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ struct Board {
     bool readFails;
     // Region writes and write locks that reached a buffer.
     int lfbWrites;
+    // The colour order region writes go through.
+    WriteOrder writeOrder;
 };
 
-Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0, false, 0};
+Board board = {false, 0, 0, {nullptr, nullptr}, kBackBuffer, 0, 0, 0, 1, 0, false, 0, 0, false, 0, {}};
 
 // grSstQueryHardware(configuration): the board count, then four boards of
 // nine words (type, frame-buffer MB, fbiRev, texel units, SLI, texel units'
@@ -96,6 +99,7 @@ std::uint32_t openScreen(const std::uint32_t* words)
     board.height = height;
     board.drawBuffer = kBackBuffer;
     board.origin = words[4];
+    board.writeOrder = writeOrderAtOpen(words[3]);
     board.open = true;
     return board.openResult;
 }
@@ -148,7 +152,8 @@ std::uint32_t readRegion(const std::uint32_t* words)
     return 1;
 }
 
-// grLfbWriteRegion(buffer, x, y, source format, width, height, stride, source): 5:6:5 pixels only.
+// grLfbWriteRegion(buffer, x, y, source format, width, height, stride, source): 5:6:5 pixels
+// only, through the colour order in force.
 std::uint32_t writeRegion(const std::uint32_t* words)
 {
     std::uint32_t buffer = words[0];
@@ -168,8 +173,8 @@ std::uint32_t writeRegion(const std::uint32_t* words)
     }
     std::uint16_t* target = board.buffers[buffer];
     for (int row = 0; row < height; ++row) {
-        std::memcpy(target + static_cast<std::size_t>(y + row) * board.width + x,
-                    source + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 2);
+        writeRowInOrder(board.writeOrder, source + static_cast<std::size_t>(row) * stride,
+                        target + static_cast<std::size_t>(y + row) * board.width + x, width);
     }
     ++board.lfbWrites;
     return 1;
@@ -273,6 +278,7 @@ void resetBoard()
     board.boardScripted = false;
     board.readFails = false;
     board.lfbWrites = 0;
+    board.writeOrder = writeOrderAtOpen(kColourFormatArgb);
 }
 
 std::uint32_t boardAnswer(int index, const std::uint32_t* words)
@@ -314,6 +320,13 @@ std::uint32_t boardAnswer(int index, const std::uint32_t* words)
         return writeRegion(words);
     case EntryIndex::grLfbLock:
         return lockBuffer(words);
+    case EntryIndex::grLfbWriteColorFormat:
+        board.writeOrder.format = words[0];
+        return 0;
+    case EntryIndex::grLfbWriteColorSwizzle:
+        board.writeOrder.swizzleBytes = words[0] != 0;
+        board.writeOrder.swapWords = words[1] != 0;
+        return 0;
     case EntryIndex::grLfbUnlock:
         return board.open && words[1] <= kBackBuffer ? 1 : 0;
     case EntryIndex::grSstQueryHardware:

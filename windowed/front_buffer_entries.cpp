@@ -6,16 +6,10 @@
 // which returns to the caller itself.
 
 #include "board_codes.h"
+#include "export_assembly.h"
 #include "front_buffer_watch.h"
 
 static_assert(kFrontBuffer == 0, "the assembly tests the buffer word against 0");
-
-#define EXPORT_SYMBOL(name, bytes) "__" #name "@" #bytes
-
-#define EXPORT_HEADER(name, bytes)                     \
-    "    .globl " EXPORT_SYMBOL(name, bytes) "\n"       \
-    "    .def " EXPORT_SYMBOL(name, bytes) "; .scl 2; .type 32; .endef\n" \
-    "    .p2align 4\n" EXPORT_SYMBOL(name, bytes) ":\n"
 
 // The buffer is the argument word at this offset from the stack pointer;
 // only the front buffer while watched goes to the handler.
@@ -28,11 +22,7 @@ static_assert(kFrontBuffer == 0, "the assembly tests the buffer word against 0")
     "1:  jmp *runtimeSlot_" #name "\n"
 
 asm("    .text\n"
-// Each runtime slot of the driver table by its entry's name, from the entry list.
-#define GLIDE_ENTRY(position, name, bytes, kind, handling) \
-    "    .set runtimeSlot_" #name ", _driverBinding+(" #position "-1)*4\n"
-#include "entry_list.inc"
-#undef GLIDE_ENTRY
+#include "runtime_slot_names.inc"
     FRONT_BUFFER_EXPORT(grLfbReadRegion, 28, 4, "_frontBufferReadRegion")
     FRONT_BUFFER_EXPORT(grLfbWriteRegion, 32, 4, "_frontBufferWriteRegion")
     FRONT_BUFFER_EXPORT(grLfbLock, 24, 8, "_frontBufferLock")

@@ -5,6 +5,7 @@
 #include "front_buffer_watch.h"
 #include "game_thread.h"
 #include "gdi_platform.h"
+#include "lfb_colour_order.h"
 #include "window_gamma.h"
 #include "window_platform.h"
 #include "window_procedure.h"
@@ -55,6 +56,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
     if (opened == 0) {
         return 0;
     }
+    lfbColourOrderAtOpen(colourFormat);
 
     WindowState& state = windowState;
     state.frameWidth = static_cast<std::int32_t>(runtimeEntry<EntryIndex::grSstScreenWidth>()());

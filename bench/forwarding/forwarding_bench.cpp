@@ -5,7 +5,8 @@
 // same for the five entries that name a buffer, off the front-buffer path:
 // of the back buffer in a windowed session, and of the front buffer before
 // any open (as in full screen), each with words the stand-in answers at
-// once, so the difference is what our export adds.
+// once, so the difference is what our export adds. Last, the two entries
+// that set the colour order of LFB writes, in the windowed session.
 //
 //   run_under_wine <prefix> forwarding_bench.exe [calls per round] [rounds]
 //
@@ -200,6 +201,9 @@ int main(int argumentCount, char** arguments)
     results.push_back(measure<SixWords>("_grLfbLock@24", "back, windowed", 6, ours, standin, calls));
     results.push_back(measure<TwoWordsWord>("_grLfbUnlock@8", "back, windowed", 2, ours, standin, calls));
     results.push_back(measure<OneWord>("_grRenderBuffer@4", "back, windowed", 1, ours, standin, calls));
+    // The colour order of LFB writes, which our exports keep on their way.
+    results.push_back(measure<OneWord>("_grLfbWriteColorFormat@4", "windowed", 1, ours, standin, calls));
+    results.push_back(measure<TwoWords>("_grLfbWriteColorSwizzle@8", "windowed", 2, ours, standin, calls));
     winClose();
 
     std::printf("%ld calls per round, best of %d rounds; the stand-in's call log paused (%d calls logged)\n",

@@ -17,6 +17,11 @@
 // Graphics at its default of 1.7) beside the raw swap of the same size, 1:1
 // and scaled, on the desktop depth of the X server it runs on, and a fourth
 // the gamma conversion alone, in the very code the DLL ships.
+//
+// A last table is the frame of a game that locks the front buffer once a
+// frame (for a HUD drawn through the pointer, or a read of the frame shown)
+// beside the plain swap: the runtime's reads and writes it costs a frame, in
+// whole frames, as the stand-in's call log counts their pixels, and the time.
 
 #include <windows.h>
 
@@ -25,6 +30,8 @@
 #include <vector>
 
 #include "bitmap_description.h"
+#include "board_codes.h"
+#include "entry_table.h"
 #include "gamma_curve.h"
 #include "gamma_tables.h"
 #include "glide_under_test.h"
@@ -605,6 +612,90 @@ void measureScaling(const ScaledSize& size, WORD bits)
     freeFrameBitmap(frame);
 }
 
+
+// Whole frames the runtime read and wrote from the log's position on.
+struct FramesMoved {
+    double read;
+    double written;
+};
+
+FramesMoved framesMovedSince(const StandinControls& controls, int position, int width, int height)
+{
+    double frame = static_cast<double>(width) * height;
+    FramesMoved moved{0.0, 0.0};
+    StandinCall call{};
+    for (int i = position; controls.call(i, &call) != 0; ++i) {
+        if (call.index == EntryIndex::grLfbReadRegion) {
+            moved.read += static_cast<double>(call.words[3]) * call.words[4] / frame;
+        } else if (call.index == EntryIndex::grLfbWriteRegion) {
+            moved.written += static_cast<double>(call.words[4]) * call.words[5] / frame;
+        }
+    }
+    return moved;
+}
+
+bool measureFrontBufferLock(const GlideUnderTest& glide, const Size& size)
+{
+    const StandinControls& controls = glide.controls;
+    HWND window = createTestWindow(100, 100, size.width, size.height);
+    controls.reset();
+    if (window == nullptr ||
+        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
+                            2, 0, 2, 1) != 1) {
+        std::printf("%dx%d: cannot open windowed\n", size.width, size.height);
+        return false;
+    }
+    fillBackBuffer(controls);
+    auto swap = [&] { glide.glide.bufferSwap(0); };
+    auto lockedFrame = [&](std::uint32_t lockType) {
+        glide.glide.bufferSwap(0);
+        LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+        if (glide.glide.lfbLock(lockType, kFrontBuffer, kWriteMode565, 0, 0, &information) != 0) {
+            static_cast<std::uint16_t*>(information.pointer)[0] ^= lockType == kLockWriteOnly ? 1 : 0;
+            glide.glide.lfbUnlock(lockType, kFrontBuffer);
+        }
+    };
+    auto readLocked = [&] { lockedFrame(kLockReadOnly); };
+    auto writeLocked = [&] { lockedFrame(kLockWriteOnly); };
+    // What each kind of frame moves, over a few frames with the log on.
+    constexpr int kCounted = 4;
+    FramesMoved moved[3];
+    int position = controls.callCount();
+    for (int frame = 0; frame < kCounted; ++frame) {
+        swap();
+    }
+    moved[0] = framesMovedSince(controls, position, size.width, size.height);
+    position = controls.callCount();
+    for (int frame = 0; frame < kCounted; ++frame) {
+        readLocked();
+    }
+    moved[1] = framesMovedSince(controls, position, size.width, size.height);
+    position = controls.callCount();
+    for (int frame = 0; frame < kCounted; ++frame) {
+        writeLocked();
+    }
+    moved[2] = framesMovedSince(controls, position, size.width, size.height);
+    controls.setLogging(0);
+    std::vector<double> times[3];
+    for (int round = 0; round < kRounds; ++round) {
+        times[0].push_back(timeBatch(size.callsPerRound, swap));
+        times[1].push_back(timeBatch(size.callsPerRound, readLocked));
+        times[2].push_back(timeBatch(size.callsPerRound, writeLocked));
+        pumpMessages();
+    }
+    int violations = controls.boundsViolations();
+    glide.glide.winClose();
+    controls.setLogging(1);
+    SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    const char* kinds[3] = {"swap alone", "+ read lock", "+ write lock"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::printf("%4dx%-4d %-14s %12.2f %12.2f %12.1f %9.2f%s\n", size.width, size.height, kinds[kind],
+                    moved[kind].read / kCounted, moved[kind].written / kCounted, median(times[kind]),
+                    median(times[kind]) / median(times[0]), violations != 0 ? "  (reads out of bounds!)" : "");
+    }
+    return violations == 0;
+}
+
 }  // namespace
 
 int main()
@@ -670,6 +761,14 @@ int main()
         for (WORD bits : {kTruecolourBits, kFrameBits}) {
             measureScaling(size, bits);
         }
+    }
+    std::printf("\na frame of a game that locks the front buffer once a frame, beside the plain swap\n");
+    std::printf("whole frames the runtime read and wrote a frame (the stand-in's log), median of %d rounds, "
+                "microseconds a frame\n",
+                kRounds);
+    std::printf("%-9s %-14s %12s %12s %12s %9s\n", "frame", "frame", "reads", "writes", "us/frame", "vs swap");
+    for (const Size& size : kSizes) {
+        clean = measureFrontBufferLock(glide, size) && clean;
     }
     unloadGlideUnderTest(&glide);
     return clean ? 0 : 1;

@@ -86,6 +86,8 @@ TEST(EntryTable, ResultKindsAndHandlingAsTheInterfaceDefines)
         {EntryIndex::grLfbUnlock, ResultKind::Word, Handling::Windowed},
         {EntryIndex::grLfbWriteRegion, ResultKind::Word, Handling::Windowed},
         {EntryIndex::grLfbReadRegion, ResultKind::Word, Handling::Windowed},
+        {EntryIndex::grLfbWriteColorFormat, ResultKind::Void, Handling::Windowed},
+        {EntryIndex::grLfbWriteColorSwizzle, ResultKind::Void, Handling::Windowed},
         {EntryIndex::pioInByte, ResultKind::Word, Handling::Optional},
     };
     for (const auto& row : rows) {

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "board_codes.h"
 #include "board_gamma_formula.h"
 #include "entry_table.h"
 #include "game_window.h"
+#include "import_redirect.h"
 #include "rasterizer.h"
 #include "real_window_fixture.h"
 #include "word_call.h"
@@ -84,7 +87,7 @@ protected:
     // in force, with a Voodoo Rush none. Our DLL keeps the latest query
     // for the process, so every case makes its own.
     void openWindow(int clientWidth, int clientHeight, int screenWidth, int screenHeight, bool gamma,
-                    std::uint32_t origin = kOriginUpperLeft)
+                    std::uint32_t origin = kOriginUpperLeft, std::uint32_t colourFormat = kColourFormatRgba)
     {
         controls().setBoard(gamma ? kTypeVoodoo : kTypeVoodooRush, 2);
         std::uint32_t configuration[37] = {};
@@ -92,7 +95,7 @@ protected:
         window_ = createTestWindow(100, 100, clientWidth, clientHeight);
         ASSERT_NE(window_, nullptr);
         controls().setScreenSize(screenWidth, screenHeight);
-        ASSERT_EQ(openIn(window_, kResolution640x480, origin), 1u);
+        ASSERT_EQ(openIn(window_, kResolution640x480, origin, colourFormat), 1u);
         clientWidth_ = clientWidth;
         clientHeight_ = clientHeight;
     }
@@ -240,6 +243,199 @@ TEST_F(FrontBufferTest, ReadsAndReadLocksOfTheFrontBufferFindTheLastFrameShownAs
         ASSERT_TRUE(readLock());
         ASSERT_TRUE(readLock());
         EXPECT_EQ(controls().lfbWrites(), writes + 1) << "one after it";
+    }
+}
+
+// Pixels where two pictures of the same size differ.
+int differing(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b)
+{
+    if (a.size() != b.size()) {
+        return static_cast<int>(std::max(a.size(), b.size()));
+    }
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        count += a[i] != b[i] ? 1 : 0;
+    }
+    return count;
+}
+
+// A 16-bit desktop as our DLL's GetDeviceCaps answers it, and a heap that
+// refuses our DLL every frame-sized block, counting what it refused.
+constexpr SIZE_T kFrameBytes = 320 * 240 * 2;
+using DeviceCapsCall = int(WINAPI*)(HDC, int);
+using HeapAllocCall = LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T);
+DeviceCapsCall realDeviceCaps = nullptr;
+HeapAllocCall realHeapAlloc = nullptr;
+int framesRefused = 0;
+
+int WINAPI sixteenBitDeviceCaps(HDC deviceContext, int index)
+{
+    switch (index) {
+    case BITSPIXEL:
+        return 16;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return realDeviceCaps(deviceContext, index) & ~RC_PALETTE;
+    default:
+        return realDeviceCaps(deviceContext, index);
+    }
+}
+
+LPVOID WINAPI heapRefusingFrames(HANDLE heap, DWORD flags, SIZE_T bytes)
+{
+    if (bytes >= kFrameBytes) {
+        ++framesRefused;
+        return nullptr;
+    }
+    return realHeapAlloc(heap, flags, bytes);
+}
+
+// Both in force for our DLL while one lives.
+struct SixteenBitsShortHeap {
+    explicit SixteenBitsShortHeap(HMODULE ours) : ours(ours)
+    {
+        realDeviceCaps = reinterpret_cast<DeviceCapsCall>(
+            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&sixteenBitDeviceCaps)));
+        realHeapAlloc = reinterpret_cast<HeapAllocCall>(
+            redirectImport(ours, "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(&heapRefusingFrames)));
+    }
+    ~SixteenBitsShortHeap()
+    {
+        if (realHeapAlloc != nullptr) {
+            redirectImport(ours, "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(realHeapAlloc));
+        }
+        if (realDeviceCaps != nullptr) {
+            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(realDeviceCaps));
+        }
+    }
+    SixteenBitsShortHeap(const SixteenBitsShortHeap&) = delete;
+    SixteenBitsShortHeap& operator=(const SixteenBitsShortHeap&) = delete;
+    HMODULE ours;
+};
+
+// The front buffer where the board would take our frame otherwise than the
+// window shows it: the board puts every LFB write through the colour order
+// the game chose, and a short heap leaves no room for the raw frame apart
+// from the picture. The frame must read, lock and reach the board as shown,
+// the game's own writes still take the game's order, and the front buffer
+// costs no runtime read but a write lock's read-back.
+TEST_F(FrontBufferTest, TheFrontBufferIsTheFrameShownInEveryColourOrderAndWithoutRoomForTheRawFrame)
+{
+    const struct {
+        const char* what;
+        std::uint32_t openFormat;
+        void (*setOrder)();  // by the game, after the open unless said
+        bool beforeOpen;
+        bool reorders;  // the game's pixels reach the board changed
+        bool shortHeapAtSixteenBits;  // with the board's gamma in force
+    } rows[] = {
+        {"ARGB", kColourFormatArgb, nullptr, false, false, false},
+        {"ABGR", kColourFormatAbgr, nullptr, false, true, false},
+        {"RGBA", kColourFormatRgba, nullptr, false, false, false},
+        {"BGRA", kColourFormatBgra, nullptr, false, true, false},
+        {"ABGR set after an ARGB open", kColourFormatArgb, [] { glide().lfbWriteColorFormat(kColourFormatAbgr); },
+         false, true, false},
+        {"ABGR set before an ARGB open, which puts its own in force", kColourFormatArgb,
+         [] { glide().lfbWriteColorFormat(kColourFormatAbgr); }, true, false, false},
+        {"bytes swizzled", kColourFormatArgb, [] { glide().lfbWriteColorSwizzle(1, 0); }, false, true, false},
+        {"words swapped", kColourFormatArgb, [] { glide().lfbWriteColorSwizzle(0, 1); }, false, true, false},
+        {"BGRA with bytes swizzled and words swapped", kColourFormatBgra,
+         [] { glide().lfbWriteColorSwizzle(1, 1); }, false, true, false},
+        {"no room for the raw frame apart on a 16-bit desktop, the gamma in force", kColourFormatArgb, nullptr,
+         false, false, true},
+    };
+    // An odd width, so a row's last pixel comes alone.
+    const Block block{0, 0, 33, 20};
+    std::vector<std::uint16_t> drawn;
+    for (int y = 0; y < block.height; ++y) {
+        for (int x = 0; x < block.width; ++x) {
+            drawn.push_back(drawnPixel(x, y));
+        }
+    }
+    auto boardBlock = [&block](int buffer) {
+        std::vector<std::uint16_t> pixels;
+        const std::uint16_t* board = controls().buffer(buffer);
+        for (int y = 0; y < block.height; ++y) {
+            pixels.insert(pixels.end(), board + y * 320, board + y * 320 + block.width);
+        }
+        return pixels;
+    };
+    auto frontReadsSince = [](int position) {
+        int count = 0;
+        std::vector<StandinCall> calls = runtimeCalls();
+        for (std::size_t i = static_cast<std::size_t>(position); i < calls.size(); ++i) {
+            count += calls[i].index == EntryIndex::grLfbReadRegion && calls[i].words[0] == kFrontBuffer ? 1 : 0;
+        }
+        return count;
+    };
+    const std::vector<std::uint16_t> frame = framePixels(320, 240, frameA);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        framesRefused = 0;
+        realDeviceCaps = nullptr;
+        realHeapAlloc = nullptr;
+        std::unique_ptr<SixteenBitsShortHeap> shortHeap;
+        if (row.shortHeapAtSixteenBits) {
+            shortHeap.reset(new SixteenBitsShortHeap(loaded_.ours));
+            ASSERT_NE(realDeviceCaps, nullptr);
+            ASSERT_NE(realHeapAlloc, nullptr);
+        }
+        if (row.beforeOpen) {
+            row.setOrder();
+        }
+        openWindow(320, 240, 320, 240, row.shortHeapAtSixteenBits, kOriginUpperLeft, row.openFormat);
+        if (row.setOrder != nullptr && !row.beforeOpen) {
+            row.setOrder();
+        }
+        // What the game's write becomes on the board in its order.
+        ASSERT_EQ(glide().lfbWriteRegion(kBackBuffer, block.x, block.y, kSourceFormat565, block.width, block.height,
+                                         block.width * 2, drawn.data()),
+                  1u);
+        const std::vector<std::uint16_t> inGameOrder = boardBlock(kBackBuffer);
+        ASSERT_EQ(inGameOrder != drawn, row.reorders) << "the stand-in honours the order";
+        int beforeSwaps = controls().callCount();
+        swapIn(frameB);
+        swapIn(frameA);
+        swapIn(frameA);
+
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), frame), 0);
+
+        LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+        ASSERT_EQ(glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information), 1u);
+        int wrongLocked = 0;
+        for (int y = 0; y < 240; ++y) {
+            const auto* locked = reinterpret_cast<const std::uint16_t*>(
+                static_cast<const unsigned char*>(information.pointer) + y * information.stride);
+            for (int x = 0; x < 320; ++x) {
+                wrongLocked += locked[x] != frameA(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrongLocked, 0) << "behind the read lock";
+        EXPECT_EQ(glide().lfbUnlock(kLockReadOnly, kFrontBuffer), 1u);
+        const std::uint16_t* board = controls().buffer(kFrontBuffer);
+        EXPECT_EQ(differing(std::vector<std::uint16_t>(board, board + 320 * 240), frame), 0)
+            << "in the board's front buffer";
+        EXPECT_EQ(frontReadsSince(beforeSwaps), 0) << "served from the held frame";
+
+        // A write lock's read-back at the unlock takes in what the board holds.
+        ASSERT_EQ(glide().lfbLock(kLockWriteOnly, kFrontBuffer, kWriteMode565, 0, 0, &information), 1u);
+        EXPECT_EQ(glide().lfbUnlock(kLockWriteOnly, kFrontBuffer), 1u);
+        EXPECT_EQ(wrongShown(frame, nullptr), 0) << "shown after the write lock, as the raw frame";
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), frame), 0) << "read after the write lock";
+        EXPECT_EQ(frontReadsSince(beforeSwaps), 1) << "only the write lock's read-back";
+
+        // The game's order is in force again for its own writes.
+        ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, block.x, block.y, kSourceFormat565, block.width,
+                                         block.height, block.width * 2, drawn.data()),
+                  1u);
+        EXPECT_EQ(differing(boardBlock(kFrontBuffer), inGameOrder), 0);
+
+        if (row.shortHeapAtSixteenBits) {
+            EXPECT_EQ(framesRefused, 1) << "asked once, not at every swap";
+        }
     }
 }
 

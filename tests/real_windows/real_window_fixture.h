@@ -76,10 +76,12 @@ protected:
         return window_ != nullptr;
     }
 
-    static std::uint32_t openIn(HWND window, std::uint32_t resolution, std::uint32_t origin = 0)
+    // RGBA unless a colour format is given.
+    static std::uint32_t openIn(HWND window, std::uint32_t resolution, std::uint32_t origin = 0,
+                                std::uint32_t colourFormat = 2)
     {
-        return glide().winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0, 2,
-                               origin, 2, 1);
+        return glide().winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0,
+                               colourFormat, origin, 2, 1);
     }
 
     static void fillBackBuffer();

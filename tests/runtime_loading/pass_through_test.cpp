@@ -159,6 +159,29 @@ TEST_F(PassThroughTest, ObservedEntriesReachTheRuntimeBitForBitAndHandBackItsRes
     EXPECT_EQ(selected.stackImbalance, 0);
     EXPECT_EQ(changedCalleeSavedRegisters(selected), "");
     EXPECT_EQ(runtimeLog(), (Log{{EntryIndex::grSstSelect, {0xFFFFFFFFu}}}));
+
+    // The colour order of LFB writes, before any open and in full screen.
+    pair.controls.setScreenSize(64, 48);
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "in full screen" : "before any open");
+        if (open) {
+            ASSERT_NE(callOurs(EntryIndex::grSstWinOpen, {0, 7, 0, 1, 0, 2, 1}).eax, 0u);
+        }
+        const std::pair<int, std::vector<std::uint32_t>> calls[] = {
+            {EntryIndex::grLfbWriteColorFormat, {0xA5A5A5A5u}},
+            {EntryIndex::grLfbWriteColorSwizzle, {0x80000001u, 0xFFFFFFFEu}},
+        };
+        for (const auto& call : calls) {
+            SCOPED_TRACE(kEntryList[call.first].functionName);
+            std::size_t logged = runtimeLog().size();
+            WordCallOutcome outcome = callOurs(call.first, call.second);
+            Log log = runtimeLog();
+            EXPECT_EQ(Log(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()), (Log{call}));
+            EXPECT_EQ(outcome.stackImbalance, 0);
+            EXPECT_EQ(outcome.floatsPushed, 0);
+            EXPECT_EQ(changedCalleeSavedRegisters(outcome), "");
+        }
+    }
 }
 
 // The entries that name a buffer, before any open and in full screen: every

@@ -24,6 +24,8 @@ std::string loadGlideUnderTest(GlideUnderTest* loaded)
     resolveExport(loaded->ours, "_grLfbWriteRegion@32", &g.lfbWriteRegion, &missing);
     resolveExport(loaded->ours, "_grLfbLock@24", &g.lfbLock, &missing);
     resolveExport(loaded->ours, "_grLfbUnlock@8", &g.lfbUnlock, &missing);
+    resolveExport(loaded->ours, "_grLfbWriteColorFormat@4", &g.lfbWriteColorFormat, &missing);
+    resolveExport(loaded->ours, "_grLfbWriteColorSwizzle@8", &g.lfbWriteColorSwizzle, &missing);
     resolveExport(loaded->ours, "_grRenderBuffer@4", &g.renderBuffer, &missing);
     resolveExport(loaded->ours, "_grBufferClear@12", &g.bufferClear, &missing);
     resolveExport(loaded->ours, "_grDrawTriangle@12", &g.drawTriangle, &missing);

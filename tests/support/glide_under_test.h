@@ -28,6 +28,8 @@ struct OurExports {
     std::uint32_t(__stdcall* lfbLock)(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
                                       std::uint32_t origin, std::uint32_t pixelPipeline, void* information);
     std::uint32_t(__stdcall* lfbUnlock)(std::uint32_t lockType, std::uint32_t buffer);
+    void(__stdcall* lfbWriteColorFormat)(std::uint32_t colourFormat);
+    void(__stdcall* lfbWriteColorSwizzle)(std::uint32_t swizzleBytes, std::uint32_t swapWords);
     void(__stdcall* renderBuffer)(std::uint32_t buffer);
     void(__stdcall* bufferClear)(std::uint32_t colour, std::uint32_t alpha, std::uint32_t depth);
     void(__stdcall* drawTriangle)(const void* a, const void* b, const void* c);

@@ -4,6 +4,7 @@
 #include "front_buffer_watch.h"
 #include "game_thread.h"
 #include "held_frame.h"
+#include "lfb_colour_order.h"
 #include "runtime_calls.h"
 #include "window_state.h"
 
@@ -26,10 +27,10 @@ void giveBoardTheFrame()
     std::int32_t stride = surface.rowStride();
     const auto* rows = reinterpret_cast<const unsigned char*>(surface.pixels()) + frame.destinationRow * stride;
     unguardSurface();
-    std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(
-        kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY), kSourceFormat565,
-        static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
-        static_cast<std::uint32_t>(stride), rows);
+    std::uint32_t written = writePixelsAsTheyAre(kFrontBuffer, 0, static_cast<std::uint32_t>(frame.sourceY),
+                                                 static_cast<std::uint32_t>(frame.width),
+                                                 static_cast<std::uint32_t>(frame.height),
+                                                 static_cast<std::uint32_t>(stride), rows);
     guardSurface();
     surface.unpinPixels();
     unguardSurface();

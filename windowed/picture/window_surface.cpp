@@ -28,7 +28,8 @@ WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
       depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
       scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0),
-      framePictureBehind_(false), pixelPins_(0), displayHeldBack_(false), heldBackDisplay_{0, false}
+      framePictureBehind_(false), frameApartRefused_(false), pixelPins_(0), displayHeldBack_(false),
+      heldBackDisplay_{0, false}
 {
     WindowSurface::create(window, rectangle);
 }
@@ -78,6 +79,7 @@ void WindowSurface::makeBitmap()
     }
     pixels_ = static_cast<std::uint16_t*>(bitmapBits_);
     framePictureBehind_ = false;
+    frameApartRefused_ = false;
     if (truecolour_ && bitmap_ != nullptr) {
         SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
         // Zeroed, so rows the board has no pixels for show black.
@@ -170,6 +172,7 @@ void WindowSurface::remakeBitmapKeepingPicture()
     bool oldTruecolour = truecolour_;
     SurfaceBitmapInfo oldInfo = bitmapInfo_;
     bool oldBehind = framePictureBehind_;
+    bool oldRefused = frameApartRefused_;
     frameBuffer_ = nullptr;
     truecolour_ = wantsTruecolour();
     // The scaled picture is of the old format: made again at the next present.
@@ -189,6 +192,7 @@ void WindowSurface::remakeBitmapKeepingPicture()
         truecolour_ = oldTruecolour;
         bitmapInfo_ = oldInfo;
         framePictureBehind_ = oldBehind;
+        frameApartRefused_ = oldRefused;
         return;
     }
     // The raw frame comes across as it was read, and the picture is made
@@ -210,10 +214,14 @@ void WindowSurface::remakeBitmapKeepingPicture()
 
 bool WindowSurface::holdFrameApart()
 {
+    if (frameApartRefused_) {
+        return false;
+    }
     LONG height = rectangle_.bottom - rectangle_.top;
     SIZE_T frameBytes = static_cast<SIZE_T>(rowStride()) * (height > 0 ? height : 0);
     frameBuffer_ = static_cast<std::uint16_t*>(HeapAlloc(GetProcessHeap(), 0, frameBytes + 4));
     if (frameBuffer_ == nullptr) {
+        frameApartRefused_ = true;
         return false;
     }
     // Until now every conversion was of the raw frame, which the bitmap
@@ -239,13 +247,11 @@ void WindowSurface::convertRows(const GammaTables* gamma, std::int32_t firstRow,
         staleEnd_ = firstRow + rows > staleEnd_ ? firstRow + rows : staleEnd_;
     }
     // A 5:6:5 bitmap takes the raw frame straight from the read, until a
-    // gamma wants the frame held apart; without the memory for that, the
-    // gamma goes into the read pixels in place, as the frame is read anew
-    // at the next swap.
+    // gamma wants the frame held apart. Without the memory for that the
+    // picture shows the raw frame: put into the bitmap's pixels in place,
+    // the gamma would end the raw frame that the front buffer is served
+    // from and that a display change makes the new picture of.
     if (!truecolour_ && frameBuffer_ == nullptr && (gamma == nullptr || !holdFrameApart())) {
-        if (gamma != nullptr) {
-            convertPictureRows(*gamma, pixels_, firstRow, rows, width);
-        }
         return;
     }
     if (gamma == nullptr && !truecolour_) {

@@ -5,7 +5,9 @@
 // every depth, so that the picture can be made from it again. On a 16-bit
 // display the raw frame is read straight into a 16-bit 5:6:5 bitmap; once
 // a gamma applies it is read into a 16-bit buffer of its own and converted
-// into the bitmap. On any other display it is read into that buffer and
+// into the bitmap (without the memory for that buffer the bitmap goes on
+// holding the raw frame, shown without the gamma, until the bitmap is made
+// again). On any other display it is read into that buffer and
 // converted into a 32-bit bitmap, through the gamma or, for the raw frame,
 // by bit replication: a 24- or 32-bit display takes a 32-bit bitmap far
 // faster than a 5:6:5 one.
@@ -90,7 +92,8 @@ private:
     void makeBitmap();
     void remakeBitmapKeepingPicture();
     // The raw frame into a buffer of its own, for a 5:6:5 bitmap: false
-    // without the memory.
+    // without the memory, which is not asked for again before the bitmap is
+    // next made.
     bool holdFrameApart();
     void showPicture(HDC target, const PictureRect& picture);
     // The scaled picture of this size holds the latest frame: false when
@@ -129,6 +132,8 @@ private:
     // While a 32-bit picture is scaled it is converted straight from the raw
     // frame, and the frame-sized one left behind until it is next shown.
     bool framePictureBehind_;
+    // The heap refused the buffer the raw frame is held apart in.
+    bool frameApartRefused_;
     std::int32_t pixelPins_;
     // A depth seen while pinned, to follow at the last unpin.
     bool displayHeldBack_;
