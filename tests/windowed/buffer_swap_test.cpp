@@ -535,12 +535,12 @@ TEST(ClampedReadRegion, KeepsInsideBothTheScreenAndTheFrame)
         ReadRegion region;  // sourceY, destinationRow, width, height
     };
     const Case cases[] = {
-        {{true, 512, 300, 84, nullptr, 512, 384, false, 0, false, false}, {84, 0, 512, 300}},
-        {{true, 512, 400, -16, nullptr, 512, 384, false, 0, false, false}, {0, 16, 512, 384}},
-        {{true, 800, 600, 0, nullptr, 640, 480, false, 0, false, false}, {0, 0, 640, 480}},
-        {{true, 512, 0, 384, nullptr, 512, 384, false, 0, false, false}, {384, 0, 0, 0}},
-        {{true, 512, 500, -500, nullptr, 512, 384, false, 0, false, false}, {0, 500, 0, 0}},
-        {{true, 0, 300, 0, nullptr, 640, 480, false, 0, false, false}, {0, 0, 0, 0}},
+        {{true, 512, 300, 84, nullptr, 512, 384, false, 0, false, false, 0}, {84, 0, 512, 300}},
+        {{true, 512, 400, -16, nullptr, 512, 384, false, 0, false, false, 0}, {0, 16, 512, 384}},
+        {{true, 800, 600, 0, nullptr, 640, 480, false, 0, false, false, 0}, {0, 0, 640, 480}},
+        {{true, 512, 0, 384, nullptr, 512, 384, false, 0, false, false, 0}, {384, 0, 0, 0}},
+        {{true, 512, 500, -500, nullptr, 512, 384, false, 0, false, false, 0}, {0, 500, 0, 0}},
+        {{true, 0, 300, 0, nullptr, 640, 480, false, 0, false, false, 0}, {0, 0, 0, 0}},
     };
     for (const Case& sample : cases) {
         const WindowState& s = sample.state;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gdi_platform.h"
+#include "palette_loans.h"
 #include "runtime_calls.h"
 #include "window_gamma.h"
 
@@ -71,22 +72,55 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
     if (windowState.displayToFollow) {
         followDisplayChange(surface->window());
     }
-    if (client != nullptr) {
-        if (windowState.pictureBehindFrame) {
-            catchUpPicture();
-        }
-        surface->present(client->right, client->bottom);
-    }
     // Only board pixels taken into the frame make it a frame the window
     // holds: an area wholly outside it leaves the frame as it was.
     if (reading) {
         windowState.frameHeld = true;
+    }
+    if (client != nullptr) {
+        if (windowState.pictureBehindFrame) {
+            catchUpPicture();
+        }
+        presentHeldFrame(*client);
     }
     unguardSurface();
     return read;
 }
 
 }  // namespace
+
+void presentHeldFrame(const RECT& client)
+{
+    WindowSurface* surface = windowState.surface;
+    HWND window = surface->window();
+    HDC target = surface->openPresent();
+    if (target == nullptr) {
+        return;
+    }
+    HPALETTE applicationPalette = nullptr;
+    PaletteLoan loan{};
+    bool lent = surface->display().palette;
+    if (lent) {
+        // RealizePalette may send WM_PALETTECHANGED to every top-level
+        // window and wait for each thread to take it: under the guard, a
+        // window's thread waiting for the guard in a paint would never take
+        // it, and the game's own handler, run inside this call, could close
+        // or reopen Glide under the present.
+        std::uint32_t generation = windowState.surfaceGeneration;
+        lendPalette(&loan, surface->palette());
+        unguardSurface();
+        applicationPalette = selectAndRealizePalette(target, loan.palette);
+        guardSurface();
+        surface = windowState.surfaceGeneration == generation ? windowState.surface : nullptr;
+    }
+    if (surface != nullptr) {
+        surface->showIn(target, client.right, client.bottom);
+    }
+    closePresent(window, target, applicationPalette);
+    if (lent) {
+        endPaletteLoan(&loan);
+    }
+}
 
 bool showableClient(HWND window, RECT* client)
 {

@@ -50,6 +50,13 @@ bool takeBoardArea(const BoardArea& area, const RECT* client);
 // nothing now: the picture is made from it before it is next shown.
 bool takeBoardAreaUnshown(const BoardArea& area);
 
+// Shows the surface's picture in a client of this size, as
+// WindowSurface::present does. Called holding the surface's guard once:
+// where the display wants the palette, the guard is let go while it is
+// realized, and the picture shown only if the surface is still the one it
+// began with (the game may have closed or reopened meanwhile).
+void presentHeldFrame(const RECT& client);
+
 // Makes the picture from the held frame where a read left it behind.
 void catchUpPicture();
 

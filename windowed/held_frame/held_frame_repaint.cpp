@@ -15,7 +15,7 @@ void showHeldFrame(HWND window)
     RECT client;
     if (heldFrameClient(window, &client)) {
         catchUpPicture();
-        windowState.surface->present(client.right, client.bottom);
+        presentHeldFrame(client);
     }
     unguardSurface();
 }

@@ -1,6 +1,7 @@
 #include "window_surface.h"
 
 #include "gdi_platform.h"
+#include "palette_loans.h"
 
 DisplayDepth displayDepthOf(HDC deviceContext)
 {
@@ -90,25 +91,19 @@ void WindowSurface::makeBitmap()
 
 void WindowSurface::release()
 {
-    if (palette_ != nullptr) {
-        gdiPlatform.deleteObject(palette_);
-    }
+    givePaletteBack(palette_);
     palette_ = nullptr;
     releaseBitmap();
 }
 
 HPALETTE WindowSurface::applyPalette(HDC deviceContext)
 {
-    HPALETTE previous = gdiPlatform.selectPalette(deviceContext, palette_, FALSE);
-    gdiPlatform.realizePalette(deviceContext);
-    return previous;
+    return selectAndRealizePalette(deviceContext, palette_);
 }
 
 void WindowSurface::buildPalette()
 {
-    if (palette_ != nullptr) {
-        gdiPlatform.deleteObject(palette_);
-    }
+    givePaletteBack(palette_);
     HDC screen = gdiPlatform.getDC(nullptr);
     palette_ = gdiPlatform.createHalftonePalette(screen);
     gdiPlatform.releaseDC(nullptr, screen);
@@ -301,50 +296,69 @@ void WindowSurface::convertPictureRows(const GammaTables& tables, const std::uin
     }
 }
 
-void WindowSurface::present(LONG clientWidth, LONG clientHeight)
+HDC WindowSurface::openPresent()
 {
-    LONG width = rectangle_.right - rectangle_.left;
-    LONG height = rectangle_.bottom - rectangle_.top;
     HDC target = gdiPlatform.getDC(window_);
     if (target == nullptr) {
-        return;  // Windows 9x's five common DCs are all out, or the window is going
+        return nullptr;  // Windows 9x's five common DCs are all out, or the window is going
     }
     if (depthAtEveryFrame_) {
         // The player may change the display mode mid-game.
         DisplayDepth depth = displayDepthOf(target);
         if (depth.bitsPerPixel <= 0) {
             gdiPlatform.releaseDC(window_, target);
-            return;
+            return nullptr;
         }
         followDisplay(depth);
     }
+    if (display_.palette && palette_ == nullptr) {
+        buildPalette();  // virtual on purpose
+    }
+    return target;
+}
+
+void WindowSurface::present(LONG clientWidth, LONG clientHeight)
+{
+    HDC target = openPresent();
+    if (target == nullptr) {
+        return;
+    }
     HPALETTE applicationPalette = nullptr;
     if (display_.palette) {
-        if (palette_ == nullptr) {
-            buildPalette();  // virtual on purpose
-        }
         applicationPalette = applyPalette(target);  // virtual on purpose
     }
+    showIn(target, clientWidth, clientHeight);
+    closePresent(window_, target, applicationPalette);
+}
+
+void WindowSurface::showIn(HDC target, LONG clientWidth, LONG clientHeight)
+{
+    LONG width = rectangle_.right - rectangle_.left;
+    LONG height = rectangle_.bottom - rectangle_.top;
     if (clientWidth == width && clientHeight == height) {
         releaseScaledPicture(&scaled_);
         catchUpFramePicture();
         gdiPlatform.bitBlt(target, 0, 0, width, height, memoryDC_, 0, 0, SRCCOPY);
-    } else {
-        PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
-        showPicture(target, picture);
-        PictureBands bands = bandsAround(picture, clientWidth, clientHeight);
-        for (const PictureRect& band : bands.band) {
-            if (band.width > 0 && band.height > 0) {
-                gdiPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
-            }
+        return;
+    }
+    PictureRect picture = fitPicture(width, height, clientWidth, clientHeight);
+    showPicture(target, picture);
+    PictureBands bands = bandsAround(picture, clientWidth, clientHeight);
+    for (const PictureRect& band : bands.band) {
+        if (band.width > 0 && band.height > 0) {
+            gdiPlatform.patBlt(target, band.x, band.y, band.width, band.height, BLACKNESS);
         }
     }
+}
+
+void closePresent(HWND window, HDC target, HPALETTE applicationPalette)
+{
     // A window of an own-DC class keeps its DC's state from one GetDC to the
     // next: it must not be left holding our palette, which dies with the surface.
     if (applicationPalette != nullptr) {
         gdiPlatform.selectPalette(target, applicationPalette, FALSE);
     }
-    gdiPlatform.releaseDC(window_, target);
+    gdiPlatform.releaseDC(window, target);
 }
 
 void WindowSurface::showPicture(HDC target, const PictureRect& picture)

@@ -56,6 +56,12 @@ public:
     // back with the palette and stretch mode it had. Nothing is shown when
     // the DC cannot be had or reports no depth.
     void present(LONG clientWidth, LONG clientHeight);
+    // The same in steps, for a caller that lets go of its guard while the
+    // palette is realized: the window's DC with the display followed and
+    // the palette made where the display wants one (null: nothing can be
+    // shown now), then the picture blitted into it, then closePresent.
+    HDC openPresent();
+    void showIn(HDC target, LONG clientWidth, LONG clientHeight);
     // The display now has this depth: the bitmap is made anew when the
     // picture wants another one there, the raw frame carried across and the
     // picture made from it as the last conversion made it. If the new one
@@ -139,3 +145,8 @@ private:
     bool displayHeldBack_;
     DisplayDepth heldBackDisplay_;
 };
+
+// The window's DC handed back with the palette it held before ours, if ours
+// was selected into it.
+void closePresent(HWND window, HDC target, HPALETTE applicationPalette);
+

@@ -75,5 +75,6 @@ void createSurface(HWND window, std::int32_t width, std::int32_t height)
     auto* surface = new (memory) WindowSurface(window, &area);
     guardSurface();
     windowState.surface = surface;
+    ++windowState.surfaceGeneration;
     unguardSurface();
 }

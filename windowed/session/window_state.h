@@ -32,10 +32,13 @@ struct WindowState {
     // The held frame was read while the window could show nothing, and the
     // picture not made from it: made before it is next shown.
     bool pictureBehindFrame;
+    // Surfaces made so far: a present that let go of the guard tells by it
+    // whether the surface it began with is still the one.
+    std::uint32_t surfaceGeneration;
 };
 
 // Full screen until the first windowed open; no surface.
-constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false};
+constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false, 0};
 
 extern WindowState windowState;
 
