@@ -26,6 +26,8 @@ std::vector<HeardMessage> gameHeard;
 std::vector<HeardMessage> laterHeard;
 // What the game does inside its own WM_PAINT, if anything.
 void (*gamePaint)() = nullptr;
+// What the game does inside its own WM_PALETTECHANGED, if anything.
+void (*gamePaletteChanged)() = nullptr;
 
 LRESULT answerTo(UINT message)
 {
@@ -37,6 +39,9 @@ LRESULT CALLBACK gameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     gameHeard.push_back(HeardMessage{window, message, wParam, lParam});
     if (message == WM_PAINT && gamePaint != nullptr) {
         gamePaint();
+    }
+    if (message == WM_PALETTECHANGED && gamePaletteChanged != nullptr) {
+        gamePaletteChanged();
     }
     return answerTo(message);
 }
@@ -62,6 +67,7 @@ protected:
         gameHeard.clear();
         laterHeard.clear();
         gamePaint = nullptr;
+        gamePaletteChanged = nullptr;
         fake.procedures[kWindow] = kGameProcedure;
         fake.procedures[kOtherWindow] = kGameProcedure;
     }
@@ -377,6 +383,92 @@ TEST_F(WindowProcedureTest, AReopenInsideTheGamesPaintLeavesEveryLaterPaintShowi
         send(WM_PAINT);
         EXPECT_EQ(countCalls("ExcludeClipRect"), 1);
         EXPECT_EQ(blits(), 1);
+    }
+}
+
+// On a palette display the present's RealizePalette may change the system
+// palette, and Windows then sends WM_PALETTECHANGED to every top-level
+// window at once: the game's own handler runs inside our present, on this
+// thread. Whatever it does there, our present goes on with nothing it no
+// longer holds: no blit from a DC that is gone, and no palette of ours
+// deleted while a DC still has it selected.
+struct PaletteChangeWatch {
+    bool sent;
+    int blitsFromDeadDCs;
+    int selectedPaletteDeletions;
+};
+PaletteChangeWatch paletteWatch;
+
+void sendPaletteChangeAtRealize(const char* name)
+{
+    std::string call = name;
+    const std::vector<std::uintptr_t>& arguments = fake.calls.back().arguments;
+    if (call == "RealizePalette" && !paletteWatch.sent) {
+        paletteWatch.sent = true;
+        reinterpret_cast<WNDPROC>(fake.procedures[kWindow])(kWindow, WM_PALETTECHANGED, word(kWindow), 0);
+    } else if (call == "BitBlt" || call == "StretchBlt") {
+        auto source = fake.liveObjects.find(arguments[5]);
+        paletteWatch.blitsFromDeadDCs += source == fake.liveObjects.end() || source->second != 'M' ? 1 : 0;
+    } else if (call == "DeleteObject") {
+        for (const auto& state : fake.dcState) {
+            paletteWatch.selectedPaletteDeletions += state.second.palette == arguments[0] ? 1 : 0;
+        }
+    }
+}
+
+TEST_F(WindowProcedureTest, WhatTheGameDoesInItsPaletteMessageInsideOurPresentLeavesThePresentSound)
+{
+    const Arrangement handlers[] = {
+        {"closes Glide", [] { grSstWinClose(); }},
+        {"closes and opens again onto the window", [] {
+             grSstWinClose();
+             ASSERT_EQ(open(kWindow), 1u);
+         }},
+    };
+    const Arrangement presents[] = {
+        {"a swap", [] { grBufferSwap(0); }},
+        {"a paint", [] { send(WM_PAINT); }},
+    };
+    for (bool ownDC : {false, true}) {
+        for (const Arrangement& present : presents) {
+            for (const Arrangement& handler : handlers) {
+                SCOPED_TRACE(testing::Message() << present.what << " whose palette message " << handler.what
+                                                << (ownDC ? ", own DC" : ", common DC"));
+                startAfresh();
+                SetUp();
+                fake.bitsPerPixel = 8;
+                fake.paletteDevice = true;
+                fake.ownDC = ownDC;
+                ASSERT_EQ(openWindowed(320, 200), 1u);
+                grBufferSwap(0);
+                paletteWatch = PaletteChangeWatch{};
+                gamePaletteChanged = handler.arrange;
+                // Ours changes the system palette at the next realize, as it
+                // does once another palette was realized since: the message comes.
+                fake.atCall = sendPaletteChangeAtRealize;
+
+                present.arrange();
+
+                fake.atCall = nullptr;
+                gamePaletteChanged = nullptr;
+                ASSERT_TRUE(paletteWatch.sent);
+                EXPECT_EQ(paletteWatch.blitsFromDeadDCs, 0);
+                EXPECT_EQ(paletteWatch.selectedPaletteDeletions, 0) << "a palette deleted while selected";
+                EXPECT_EQ(fake.dcState[kOwnDC].palette, kStockPalette) << "the own DC keeps a palette of ours";
+                EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
+                // The close did what a close does; a reopen left a session that shows its frames.
+                bool reopened = windowState.surface != nullptr;
+                EXPECT_EQ(gameProcedureIsTheWindowsOwn(), !reopened);
+                if (reopened) {
+                    fake.calls.clear();
+                    grBufferSwap(0);
+                    EXPECT_EQ(blits(), 1);
+                }
+                grSstWinClose();
+                EXPECT_TRUE(fake.liveObjects.empty());
+                EXPECT_EQ(fake.strayDeletions, 0);
+            }
+        }
     }
 }
 
