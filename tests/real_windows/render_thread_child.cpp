@@ -45,6 +45,8 @@ LONG CALLBACK countAccessViolations(EXCEPTION_POINTERS* exception)
 // The desktop depth our DLL's GetDeviceCaps reports, so a test can change
 // it between two looks.
 volatile int desktopBits = 32;
+// 256 colours: our DLL then shows its picture through the halftone palette.
+volatile bool desktopPalette = false;
 using DeviceCapsCall = int(WINAPI*)(HDC, int);
 DeviceCapsCall realDeviceCaps = nullptr;
 
@@ -52,11 +54,11 @@ int WINAPI scriptedDeviceCaps(HDC deviceContext, int index)
 {
     switch (index) {
     case BITSPIXEL:
-        return desktopBits;
+        return desktopPalette ? 8 : desktopBits;
     case PLANES:
         return 1;
     case RASTERCAPS:
-        return realDeviceCaps(deviceContext, index) & ~RC_PALETTE;
+        return (realDeviceCaps(deviceContext, index) & ~RC_PALETTE) | (desktopPalette ? RC_PALETTE : 0);
     default:
         return realDeviceCaps(deviceContext, index);
     }
@@ -407,6 +409,180 @@ void closeWhileMessagesStreamIn()
     DestroyWindow(window);
 }
 
+// Our DLL's RealizePalette as Windows' own behaves once the system palette
+// changes (another palette was realized since): WM_PALETTECHANGED sent to
+// every top-level window, waiting up to 2 s for each thread, as Wine does.
+// On the thread named, at its next realize; the picture it is asked to
+// blit and the palettes it gives back are watched meanwhile.
+using RealizeCall = UINT(WINAPI*)(HDC);
+using BlitCall = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, DWORD);
+using DeleteCall = BOOL(WINAPI*)(HGDIOBJ);
+RealizeCall realRealizePalette = nullptr;
+BlitCall realBitBlt = nullptr;
+DeleteCall realDeleteObject = nullptr;
+volatile DWORD paletteChangeThread = 0;
+HDC realizingInto = nullptr;
+// Set by a case: run on the realizing thread before the message goes out.
+void (*beforePaletteChange)() = nullptr;
+volatile DWORD paletteChangeMilliseconds = 0;
+volatile LONG blitsFromDeadDCs = 0;
+volatile LONG selectedPaletteDeletions = 0;
+
+UINT WINAPI paletteChangingRealize(HDC deviceContext)
+{
+    UINT realized = realRealizePalette(deviceContext);
+    if (paletteChangeThread != GetCurrentThreadId()) {
+        return realized;
+    }
+    paletteChangeThread = 0;
+    realizingInto = deviceContext;
+    if (beforePaletteChange != nullptr) {
+        beforePaletteChange();
+    }
+    DWORD started = GetTickCount();
+    SendMessageTimeoutA(HWND_BROADCAST, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(WindowFromDC(deviceContext)), 0,
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    paletteChangeMilliseconds = GetTickCount() - started;
+    realizingInto = nullptr;
+    return realized;
+}
+
+BOOL WINAPI watchedBitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                          DWORD operation)
+{
+    if (GetObjectType(source) != OBJ_MEMDC) {
+        InterlockedIncrement(&blitsFromDeadDCs);
+    }
+    return realBitBlt(target, x, y, width, height, source, sourceX, sourceY, operation);
+}
+
+BOOL WINAPI watchedDeleteObject(HGDIOBJ object)
+{
+    HDC realizing = realizingInto;
+    if (realizing != nullptr && GetObjectType(object) == OBJ_PAL && GetCurrentObject(realizing, OBJ_PAL) == object) {
+        InterlockedIncrement(&selectedPaletteDeletions);
+    }
+    return realDeleteObject(object);
+}
+
+void watchPaletteChanges(const std::string& what)
+{
+    realRealizePalette = reinterpret_cast<RealizeCall>(redirectImport(
+        loaded.ours, "gdi32.dll", "RealizePalette", reinterpret_cast<void*>(&paletteChangingRealize)));
+    realBitBlt = reinterpret_cast<BlitCall>(
+        redirectImport(loaded.ours, "gdi32.dll", "BitBlt", reinterpret_cast<void*>(&watchedBitBlt)));
+    realDeleteObject = reinterpret_cast<DeleteCall>(
+        redirectImport(loaded.ours, "gdi32.dll", "DeleteObject", reinterpret_cast<void*>(&watchedDeleteObject)));
+    check(realRealizePalette != nullptr && realBitBlt != nullptr && realDeleteObject != nullptr,
+          what + ": our DLL does not import RealizePalette, BitBlt and DeleteObject");
+}
+
+volatile LONG paletteChangesHeard = 0;
+volatile bool closeAtPaletteChange = false;
+
+LRESULT CALLBACK paletteGameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PALETTECHANGED) {
+        InterlockedIncrement(&paletteChangesHeard);
+        if (closeAtPaletteChange) {
+            closeAtPaletteChange = false;
+            loaded.glide.winClose();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND openPaletteGame(const std::string& what)
+{
+    static const TestWindowClass paletteGameClass{"RenderThreadPaletteGame", 0, paletteGameProcedure, BLACK_BRUSH};
+    desktopPalette = true;
+    HWND window = createWindowOfClass(paletteGameClass, 100, 100, kWidth, kHeight);
+    loaded.controls.setScreenSize(kWidth, kHeight);
+    check(openIn(window), what + ": the windowed open failed");
+    fillBuffer(1, frameA);
+    loaded.glide.bufferSwap(0);
+    watchPaletteChanges(what);
+    return window;
+}
+
+HWND paletteGameWindow = nullptr;
+
+// The window's thread is sent a paint and given the time to start it, so it
+// paints while the render thread's palette message waits for it.
+void paintOnTheWindowsThread()
+{
+    RedrawWindow(paletteGameWindow, nullptr, nullptr, RDW_INVALIDATE);
+    Sleep(300);
+}
+
+DWORD WINAPI swapChangingThePalette(LPVOID)
+{
+    paletteChangeThread = GetCurrentThreadId();
+    fillBuffer(1, frameB);
+    loaded.glide.bufferSwap(0);
+    return 0;
+}
+
+// A render thread's swap realizes our palette and Windows sends the palette
+// message to the game's window while the window's thread paints: the
+// window's thread must be free to take it, and the swap not wait out the
+// broadcast's time-out.
+void swapWhileTheWindowsThreadPaintsOnAPaletteDisplay()
+{
+    const std::string what = "a palette message from the render thread's swap during a paint";
+    paletteGameWindow = openPaletteGame(what);
+    beforePaletteChange = paintOnTheWindowsThread;
+    paletteChangesHeard = 0;
+    HANDLE renderer = startRenderThread(swapChangingThePalette);
+    DWORD started = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &renderer, FALSE, kHang, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+           GetTickCount() - started < kHang) {
+        pumpMessages();
+    }
+    check(WaitForSingleObject(renderer, 0) == WAIT_OBJECT_0, what + ": the swap never returned");
+    CloseHandle(renderer);
+    beforePaletteChange = nullptr;
+
+    check(paletteChangesHeard == 1, what + ": the game heard " + std::to_string(paletteChangesHeard) +
+                                        " palette messages, not 1");
+    check(paletteChangeMilliseconds < 1000, what + ": the palette message waited " +
+                                                std::to_string(paletteChangeMilliseconds) +
+                                                " ms for the window's thread");
+    check(accessViolations == 0, what + ": an access violation");
+    check(blitsFromDeadDCs == 0, what + ": a blit from a DC that is gone");
+    RedrawWindow(paletteGameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    loaded.glide.winClose();
+    DestroyWindow(paletteGameWindow);
+}
+
+// The game's palette message, which Windows sends inside our present on the
+// game's own thread, closes Glide: the present goes on with nothing it no
+// longer holds, and the close does all a close does.
+void closeInThePaletteMessageOfAPresent()
+{
+    const std::string what = "a close inside the palette message of a swap's present";
+    HWND window = openPaletteGame(what);
+    paletteChangesHeard = 0;
+    closeAtPaletteChange = true;
+    paletteChangeThread = GetCurrentThreadId();
+    fillBuffer(1, frameB);
+    loaded.glide.bufferSwap(0);
+
+    check(paletteChangesHeard == 1, what + ": the game heard no palette message");
+    check(!closeAtPaletteChange, what + ": the game's handler never closed");
+    check(accessViolations == 0, what + ": an access violation");
+    check(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, what + ": the heap is corrupt");
+    check(blitsFromDeadDCs == 0, what + ": a blit from a DC that is gone");
+    check(selectedPaletteDeletions == 0, what + ": our palette deleted while the window's DC had it selected");
+    check(GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&paletteGameProcedure),
+          what + ": the game's procedure is not the window's own again");
+    // Closed: a swap now goes straight to the runtime, drawing nothing of ours.
+    loaded.glide.bufferSwap(0);
+    check(blitsFromDeadDCs == 0, what + ": a swap after the close blitted");
+    DestroyWindow(window);
+}
+
 void run(const std::string& caseName)
 {
     AddVectoredExceptionHandler(1, countAccessViolations);
@@ -428,6 +604,10 @@ void run(const std::string& caseName)
         unloadWhileTheWindowsThreadIsInside();
     } else if (caseName == "close-while-messages-stream") {
         closeWhileMessagesStreamIn();
+    } else if (caseName == "palette-change-during-paint") {
+        swapWhileTheWindowsThreadPaintsOnAPaletteDisplay();
+    } else if (caseName == "close-in-palette-change") {
+        closeInThePaletteMessageOfAPresent();
     } else {
         check(false, "no case " + caseName);
     }

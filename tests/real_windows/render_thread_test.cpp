@@ -51,4 +51,26 @@ TEST(RenderThread, AnUnloadOrACloseThereKeepsEveryMessageOfTheWindowsThreadWhole
     }
 }
 
+// On a 256-colour desktop our present realizes its palette, and Windows may
+// then send WM_PALETTECHANGED to every top-level window and wait for them:
+// neither the window's thread, busy with a paint, nor the game's own
+// handler, run inside the present, may be hurt by it or stall the swap.
+TEST(RenderThread, APaletteMessageSentFromInsideOurPresentNeitherStallsNorHurtsIt)
+{
+    const struct {
+        const char* caseName;
+        const char* what;
+    } cases[] = {
+        {"palette-change-during-paint", "the render thread's swap sending it while the window's thread paints"},
+        {"close-in-palette-change", "the game closing Glide in its handler, inside the present of its swap"},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u) << run.noted;
+        EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
+    }
+}
+
 }  // namespace
