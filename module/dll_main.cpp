@@ -4,7 +4,7 @@
 #include "driver_binding.h"
 #include "fine_timer.h"
 #include "frame_pacing.h"
-#include "window_procedure.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)

@@ -8,7 +8,7 @@
 #include "lfb_colour_order.h"
 #include "window_gamma.h"
 #include "window_platform.h"
-#include "window_procedure.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 namespace {

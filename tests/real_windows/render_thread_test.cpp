@@ -6,23 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "child_run.h"
 
 namespace {
 
-TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThreadIsUsing)
+struct RenderThreadCase {
+    const char* caseName;
+    const char* what;
+};
+
+// Each case's child notes "all held" once every check it makes has held.
+template <std::size_t count>
+void expectEachCaseHolds(const RenderThreadCase (&cases)[count])
 {
-    const struct {
-        const char* caseName;
-        const char* what;
-    } cases[] = {
-        {"truecolour-to-16", "the render thread inside a read, a child window painted at 16 bits"},
-        {"16-to-truecolour", "the render thread inside a read, a child window painted at 32 bits"},
-        {"front-rendering-paint", "the render thread drawing into the front buffer, the window painted"},
-    };
-    for (const auto& sample : cases) {
+    for (const RenderThreadCase& sample : cases) {
         SCOPED_TRACE(sample.what);
         ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
         EXPECT_TRUE(run.finished);
@@ -31,24 +31,25 @@ TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThr
     }
 }
 
+TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThreadIsUsing)
+{
+    const RenderThreadCase cases[] = {
+        {"truecolour-to-16", "the render thread inside a read, a child window painted at 16 bits"},
+        {"16-to-truecolour", "the render thread inside a read, a child window painted at 32 bits"},
+        {"front-rendering-paint", "the render thread drawing into the front buffer, the window painted"},
+    };
+    expectEachCaseHolds(cases);
+}
+
 // Neither an unload nor a close on the render thread may leave the
 // window's thread in code that is gone, or lose a message of the game's.
 TEST(RenderThread, AnUnloadOrACloseThereKeepsEveryMessageOfTheWindowsThreadWhole)
 {
-    const struct {
-        const char* caseName;
-        const char* what;
-    } cases[] = {
+    const RenderThreadCase cases[] = {
         {"unload-while-inside", "the render thread unloading while the window's thread is inside our procedure"},
         {"close-while-messages-stream", "the render thread closing while another thread sends messages"},
     };
-    for (const auto& sample : cases) {
-        SCOPED_TRACE(sample.what);
-        ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
-        EXPECT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 0u) << run.noted;
-        EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
-    }
+    expectEachCaseHolds(cases);
 }
 
 // On a 256-colour desktop our present realizes its palette, and Windows may

@@ -13,7 +13,7 @@
 #include "observed_entries.h"
 #include "open_and_close.h"
 #include "window_gamma.h"
-#include "window_procedure.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 const HWND kWindow = reinterpret_cast<HWND>(0x5000);

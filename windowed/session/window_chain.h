@@ -1,10 +1,10 @@
 #pragma once
-// Our procedure chained in front of the game's window procedure while a
-// window shows the board's picture, so that Windows' paints of the window
-// show the frame held, and a display-mode change is followed at once. It
-// hands every message to the game's procedure first, unchanged, and gives
-// back the game's answer. The procedure the window is given is the
-// procedure page's code, outside this image (procedure_page.h).
+// Our procedure put in front of the game's window procedure, and taken out
+// again: the page whose code the window is given (procedure_page.h,
+// outside this image), the links it serves, the reference that keeps this
+// DLL loaded behind a chain that runs through ours, and the unload's wait
+// for the messages inside the image. What ours does with each message is
+// the window's procedure's (window_procedure.cpp), above this.
 
 #include <windows.h>
 
@@ -31,6 +31,15 @@ struct WindowChain {
 };
 
 extern WindowChain windowChain;
+
+// What the page's code calls for each message of a window it serves, and
+// after the game's procedure where the route asked for it; defined with
+// the window's procedure.
+struct MessageHandlers {
+    RouteCall route;
+    RouteCall finish;
+};
+extern const MessageHandlers windowMessageHandlers;
 
 // The links are read and written whole under a guard of their own, by the
 // window's thread routing a message and by a close on any thread. Made at
@@ -68,6 +77,22 @@ constexpr DWORD kUnloadWaitMilliseconds = 5000;
 // runs through it and no message is in it; otherwise it stays for the rest
 // of the process.
 void freeUnusedProcedurePage();
+
+// For the route.
+//
+// The link serving this window, copied whole, and its index: the live one
+// first; -1 where ours was never put on it.
+int linkServing(HWND window, ProcedureLink* link);
+// The window's last message: its link goes, unless the link was given to
+// another window meanwhile.
+void forgetLinkOf(int index, HWND window);
+// True when this is still the window ours serves, after a call into the game
+// (which may close the screen or reopen it elsewhere from inside it).
+bool stillServing(HWND window);
+// Something chained in front of ours on the live window: from now on ours
+// may never be taken out. True once, when the page is to take the
+// reference that keeps this DLL loaded, once out of the image.
+bool keepClaimedForChainInFront(const ProcedureLink& link);
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.

@@ -22,7 +22,7 @@
 using CallWindowProcCall = LRESULT(WINAPI*)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
 
-// Read by the page's code at these offsets (windowed/procedure_page.cpp).
+// Read by the page's code at these offsets (procedure_page.cpp).
 struct ProcedureLink {
     HWND window;  // null: no link
     WNDPROC gameProcedure;
