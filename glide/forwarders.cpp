@@ -2,6 +2,7 @@
 
 #include "binding_platform.h"
 #include "driver_binding.h"
+#include "export_assembly.h"
 
 const char kMissingEntryCaption[] = "Error in velvanta";
 
@@ -24,24 +25,16 @@ extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int 
     bindingPlatform.messageBox(nullptr, text.characters, kMissingEntryCaption, kMissingEntryStyle);
 }
 
-// Every thunk is a stdcall function named by its decorated name (the extra
-// leading underscore is the C symbol prefix). With the slot filled it jumps
-// straight into the runtime: the caller's argument words and return address
-// stay where they are, and the runtime's own "ret N" returns to the caller.
-// With the slot empty it warns, then returns the row's zero and pops the
-// arguments itself.
-#define THUNK_SYMBOL(name, bytes) "__" #name "@" #bytes
-#define SLOT_OPERAND(position) "_driverBinding+(" #position "-1)*4"
+// Every thunk is a stdcall function named by its decorated name. With the
+// slot filled it jumps straight into the runtime: the caller's argument
+// words and return address stay where they are, and the runtime's own
+// "ret N" returns to the caller. With the slot empty it warns, then
+// returns the row's zero and pops the arguments itself.
 
 #define ZERO_RESULT_Void ""
 #define ZERO_RESULT_Word "    xorl %eax, %eax\n"
 #define ZERO_RESULT_HalfWord "    xorl %eax, %eax\n"
 #define ZERO_RESULT_Float "    fldz\n"
-
-#define THUNK_HEADER(name, bytes)                     \
-    "    .globl " THUNK_SYMBOL(name, bytes) "\n"       \
-    "    .def " THUNK_SYMBOL(name, bytes) "; .scl 2; .type 32; .endef\n" \
-    "    .p2align 4\n" THUNK_SYMBOL(name, bytes) ":\n"
 
 #define GUARDED_BODY(position, bytes, kind)           \
     "    movl " SLOT_OPERAND(position) ", %eax\n"      \
@@ -54,12 +47,12 @@ extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int 
     "    ret $" #bytes "\n"
 
 #define THUNK_Guarded(position, name, bytes, kind) \
-    THUNK_HEADER(name, bytes) GUARDED_BODY(position, bytes, kind)
+    EXPORT_HEADER(name, bytes) GUARDED_BODY(position, bytes, kind)
 
 // The byte parameter: only its low 8 bits mean anything, so the word is
 // narrowed in place (a stdcall callee owns its argument words).
 #define THUNK_GuardedByteSecondArg(position, name, bytes, kind) \
-    THUNK_HEADER(name, bytes) "    andl $0xff, 8(%esp)\n" GUARDED_BODY(position, bytes, kind)
+    EXPORT_HEADER(name, bytes) "    andl $0xff, 8(%esp)\n" GUARDED_BODY(position, bytes, kind)
 
 // A tail jump does not care what the arguments are, so an entry whose types
 // we do not know is forwarded all the same.
@@ -67,7 +60,7 @@ extern "C" __attribute__((force_align_arg_pointer)) void reportMissingEntry(int 
 
 // The binding fills every slot before the module can be called.
 #define THUNK_Unguarded(position, name, bytes, kind) \
-    THUNK_HEADER(name, bytes) "    jmp *" SLOT_OPERAND(position) "\n"
+    EXPORT_HEADER(name, bytes) "    jmp *" SLOT_OPERAND(position) "\n"
 
 #define THUNK_Windowed(position, name, bytes, kind) ""
 
