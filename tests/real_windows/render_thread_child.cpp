@@ -27,19 +27,10 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
 GlideUnderTest loaded{};
-volatile LONG accessViolations = 0;
 
 void check(bool held, const std::string& what)
 {
     childCheck(held, what);
-}
-
-LONG CALLBACK countAccessViolations(EXCEPTION_POINTERS* exception)
-{
-    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
-        InterlockedIncrement(&accessViolations);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 // The desktop depth our DLL's GetDeviceCaps reports, so a test can change
@@ -162,7 +153,7 @@ void paintAcrossADepthChange(int bitsBefore, int bitsAfter, const std::string& w
     RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     letGo(held, renderer, what);
 
-    check(accessViolations == 0, what + ": an access violation");
+    check(accessViolationsSeen() == 0, what + ": an access violation");
     check(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, what + ": the heap is corrupt");
     check(loaded.controls.boundsViolations() == 0, what + ": the read was given memory that is gone");
     RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -308,7 +299,7 @@ void unloadWhileTheWindowsThreadIsInside()
     loaded.ours = nullptr;
 
     check(!unloadedWhileInside, what + ": the unload finished while the window's thread was inside");
-    check(accessViolations == 0, what + ": an access violation");
+    check(accessViolationsSeen() == 0, what + ": an access violation");
     check(GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&gameProcedure),
           what + ": the game's procedure is not the window's own again");
     check(SendMessageA(window, kNumbered, 20, 0) == 41, what + ": a message afterwards missed the game");
@@ -549,7 +540,7 @@ void swapWhileTheWindowsThreadPaintsOnAPaletteDisplay()
     check(paletteChangeMilliseconds < 1000, what + ": the palette message waited " +
                                                 std::to_string(paletteChangeMilliseconds) +
                                                 " ms for the window's thread");
-    check(accessViolations == 0, what + ": an access violation");
+    check(accessViolationsSeen() == 0, what + ": an access violation");
     check(blitsFromDeadDCs == 0, what + ": a blit from a DC that is gone");
     RedrawWindow(paletteGameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     loaded.glide.winClose();
@@ -571,7 +562,7 @@ void closeInThePaletteMessageOfAPresent()
 
     check(paletteChangesHeard == 1, what + ": the game heard no palette message");
     check(!closeAtPaletteChange, what + ": the game's handler never closed");
-    check(accessViolations == 0, what + ": an access violation");
+    check(accessViolationsSeen() == 0, what + ": an access violation");
     check(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, what + ": the heap is corrupt");
     check(blitsFromDeadDCs == 0, what + ": a blit from a DC that is gone");
     check(selectedPaletteDeletions == 0, what + ": our palette deleted while the window's DC had it selected");
@@ -585,7 +576,7 @@ void closeInThePaletteMessageOfAPresent()
 
 void run(const std::string& caseName)
 {
-    AddVectoredExceptionHandler(1, countAccessViolations);
+    countAccessViolations();
     std::string failure = loadGlideUnderTest(&loaded);
     if (!failure.empty()) {
         check(false, failure);

@@ -58,20 +58,11 @@ TEST(RenderThread, AnUnloadOrACloseThereKeepsEveryMessageOfTheWindowsThreadWhole
 // handler, run inside the present, may be hurt by it or stall the swap.
 TEST(RenderThread, APaletteMessageSentFromInsideOurPresentNeitherStallsNorHurtsIt)
 {
-    const struct {
-        const char* caseName;
-        const char* what;
-    } cases[] = {
+    const RenderThreadCase cases[] = {
         {"palette-change-during-paint", "the render thread's swap sending it while the window's thread paints"},
         {"close-in-palette-change", "the game closing Glide in its handler, inside the present of its swap"},
     };
-    for (const auto& sample : cases) {
-        SCOPED_TRACE(sample.what);
-        ChildRun run = runChildBeside("render_thread_child.exe", sample.caseName);
-        EXPECT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 0u) << run.noted;
-        EXPECT_NE(run.noted.find("all held\n"), std::string::npos) << run.noted;
-    }
+    expectEachCaseHolds(cases);
 }
 
 }  // namespace

@@ -22,22 +22,10 @@ GlideUnderTest loaded{};
 UINT unloadAt = 0;
 bool closeFirst = false;
 bool unloadedInside = false;
-// Access violations raised anywhere in the process: under Wine a window
-// procedure's fault is swallowed by the message dispatcher, so only a
-// handler that sees every exception first knows of it.
-volatile LONG accessViolations = 0;
 
 void check(bool held, const std::string& what)
 {
     childCheck(held, what);
-}
-
-LONG CALLBACK countAccessViolations(EXCEPTION_POINTERS* exception)
-{
-    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
-        InterlockedIncrement(&accessViolations);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 LRESULT gameAnswer(UINT message)
@@ -99,7 +87,7 @@ void runCase(const UnloadCase& sample, bool closing, HWND window)
     unloadAt = sample.message;
     closeFirst = closing;
     unloadedInside = false;
-    LONG violationsBefore = accessViolations;
+    long violationsBefore = accessViolationsSeen();
     WPARAM wParam = sample.wParam;
     HDC eraseContext = nullptr;
     if (sample.message == WM_ERASEBKGND) {
@@ -114,14 +102,14 @@ void runCase(const UnloadCase& sample, bool closing, HWND window)
     }
     check(unloadedInside, named + "the game did not get to unload");
     check(answered == gameAnswer(sample.message), named + "the game's answer did not come back");
-    check(accessViolations == violationsBefore, named + "an access violation");
+    check(accessViolationsSeen() == violationsBefore, named + "an access violation");
     check(GetModuleHandleA(path) == nullptr, named + "our DLL is still loaded");
     check(GetWindowLongA(window, GWL_WNDPROC) == gameProcedure, named + "the window's procedure is not the game's");
     unloadAt = 0;
     check(SendMessageA(window, WM_APP + 9, 0, 0) == gameAnswer(WM_APP + 9), named + "a later message went astray");
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     pumpMessages();
-    check(accessViolations == violationsBefore, named + "an access violation after the unload");
+    check(accessViolationsSeen() == violationsBefore, named + "an access violation after the unload");
     if (loaded.ours != nullptr) {
         unloadGlideUnderTest(&loaded);
         loaded.ours = nullptr;
@@ -130,7 +118,7 @@ void runCase(const UnloadCase& sample, bool closing, HWND window)
 
 void run()
 {
-    AddVectoredExceptionHandler(1, countAccessViolations);
+    countAccessViolations();
     static const TestWindowClass kRestartingGame = {"RestartingGlideGame", 0, restartingGameProcedure, WHITE_BRUSH};
     HWND window = createWindowOfClass(kRestartingGame, 100, 100, 320, 240);
     check(window != nullptr, "no window");

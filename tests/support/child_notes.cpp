@@ -1,10 +1,21 @@
 #include "child_notes.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 namespace {
 
 std::string failures;
+volatile LONG accessViolations = 0;
+
+LONG CALLBACK noteAccessViolation(EXCEPTION_POINTERS* exception)
+{
+    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        InterlockedIncrement(&accessViolations);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 
 }  // namespace
 
@@ -13,6 +24,16 @@ void childCheck(bool held, const std::string& what)
     if (!held) {
         failures += what + "\n";
     }
+}
+
+void countAccessViolations()
+{
+    AddVectoredExceptionHandler(1, noteAccessViolation);
+}
+
+long accessViolationsSeen()
+{
+    return accessViolations;
 }
 
 int finishChild(const char* path)
