@@ -1,7 +1,5 @@
 #include "front_buffer_calls.h"
 
-#include <algorithm>
-
 #include "board_codes.h"
 #include "board_front_buffer.h"
 #include "front_buffer_watch.h"
@@ -60,13 +58,13 @@ std::uint32_t readFrontBuffer(std::uint32_t buffer, std::uint32_t x, std::uint32
     auto top = static_cast<std::int32_t>(y);
     std::int32_t right = left + static_cast<std::int32_t>(width);
     std::int32_t bottom = top + static_cast<std::int32_t>(height);
-    // The part the frame covers: columns from 0, rows from sourceY.
-    std::int32_t ourRight = std::min(right, frame.width);
-    std::int32_t ourTop = std::max(top, frame.sourceY);
-    std::int32_t ourBottom = std::min(bottom, frame.sourceY + frame.height);
-    if (left >= ourRight || ourTop >= ourBottom) {
+    FrameOverlap ours = frameOverlap(frame, left, top, right - left, bottom - top);
+    if (ours.empty()) {
         return read(buffer, x, y, width, height, stride, destination);
     }
+    std::int32_t ourRight = ours.right;
+    std::int32_t ourTop = ours.top;
+    std::int32_t ourBottom = ours.bottom;
     // The game's stride may run backwards (a picture stored bottom-up).
     auto gameStride = static_cast<std::int32_t>(stride);
     auto* bytes = static_cast<unsigned char*>(destination);
@@ -98,14 +96,12 @@ std::uint32_t readFrontBuffer(std::uint32_t buffer, std::uint32_t x, std::uint32
     return result;
 }
 
-// The part of a written area that lies in the frame.
+// Some of a written area lies in the frame.
 bool inFrame(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
 {
-    ReadRegion frame = clampedReadRegion(windowState);
-    auto left = static_cast<std::int32_t>(x);
-    auto top = static_cast<std::int32_t>(y);
-    return left < frame.width && top < frame.sourceY + frame.height &&
-           top + static_cast<std::int32_t>(height) > frame.sourceY && static_cast<std::int32_t>(width) > 0;
+    return !frameOverlap(clampedReadRegion(windowState), static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                         static_cast<std::int32_t>(width), static_cast<std::int32_t>(height))
+                .empty();
 }
 
 }  // namespace

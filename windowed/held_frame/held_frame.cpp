@@ -32,12 +32,8 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
     if (surface == nullptr) {
         return false;
     }
-    // The frame covers board columns 0.. and the board rows from sourceY.
     ReadRegion frame = clampedReadRegion(windowState);
-    std::int32_t left = std::max(area.x, 0);
-    std::int32_t right = std::min(area.x + area.width, frame.width);
-    std::int32_t top = std::max(area.y, frame.sourceY);
-    std::int32_t bottom = std::min(area.y + area.height, frame.sourceY + frame.height);
+    FrameOverlap part = frameOverlap(frame, area.x, area.y, area.width, area.height);
     // The read runs outside the guard (it is a runtime call); the picture's
     // memory stays put until it is done, whatever the window's thread sees.
     guardSurface();
@@ -45,17 +41,18 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
     std::uint16_t* pixels = surface->pixels();
     std::int32_t stride = surface->rowStride();
     unguardSurface();
-    bool reading = pixels != nullptr && left < right && top < bottom;
+    bool reading = pixels != nullptr && !part.empty();
     bool read = true;
-    std::int32_t firstRow = top - frame.sourceY + frame.destinationRow;
+    std::int32_t firstRow = part.top - frame.sourceY + frame.destinationRow;
     if (reading) {
         // GDI may still be reading the bitmap for the previous blit.
         gdiPlatform.gdiFlush();
-        auto* destination = reinterpret_cast<unsigned char*>(pixels) + firstRow * stride + left * 2;
+        auto* destination = reinterpret_cast<unsigned char*>(pixels) + firstRow * stride + part.left * 2;
         read = runtimeEntry<EntryIndex::grLfbReadRegion>()(
-                   area.buffer, static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
-                   static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top),
-                   static_cast<std::uint32_t>(stride), destination) != 0;
+                   area.buffer, static_cast<std::uint32_t>(part.left), static_cast<std::uint32_t>(part.top),
+                   static_cast<std::uint32_t>(part.right - part.left),
+                   static_cast<std::uint32_t>(part.bottom - part.top), static_cast<std::uint32_t>(stride),
+                   destination) != 0;
     }
     guardSurface();
     // A failed read leaves the previous picture: converted again in place,
@@ -64,7 +61,7 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
         if (work == PictureWork::readOnly) {
             windowState.pictureBehindFrame = true;
         } else {
-            surface->convertRows(windowGammaTables(), firstRow, bottom - top, frame.width);
+            surface->convertRows(windowGammaTables(), firstRow, part.bottom - part.top, frame.width);
         }
     }
     // A new depth seen during the read carries the picture across now.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "window_state.h"
@@ -22,6 +23,24 @@ struct ReadRegion {
 };
 
 ReadRegion clampedReadRegion(const WindowState& state);
+
+// The part of a board area that the frame covers (board columns 0.. and the
+// rows from the region's sourceY), in board coordinates, right and bottom
+// exclusive.
+struct FrameOverlap {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+inline FrameOverlap frameOverlap(const ReadRegion& frame, std::int32_t x, std::int32_t y, std::int32_t width,
+                                 std::int32_t height)
+{
+    return FrameOverlap{std::max(x, 0), std::max(y, frame.sourceY), std::min(x + width, frame.width),
+                        std::min(y + height, frame.sourceY + frame.height)};
+}
 
 // An area of one board buffer, in the board's own coordinates.
 struct BoardArea {
