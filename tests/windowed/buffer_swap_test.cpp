@@ -9,7 +9,7 @@
 
 namespace {
 
-using FramePresentationTest = WindowedTest;
+using BufferSwapTest = WindowedTest;
 using Names = std::vector<std::string>;
 using Words = std::vector<std::uintptr_t>;
 
@@ -58,7 +58,7 @@ const SwapCase kSwapCases[] = {
     {"client the board's size", 640, 480, 640, 480, 0, 0, 0, 640, 480, 1280, 0},
 };
 
-TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThenBlitsIt)
+TEST_F(BufferSwapTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThenBlitsIt)
 {
     for (const SwapCase& sample : kSwapCases) {
         SCOPED_TRACE(sample.what);
@@ -99,7 +99,7 @@ TEST_F(FramePresentationTest, WindowedSwapReadsTheVisibleRegionIntoTheBitmapThen
     }
 }
 
-TEST_F(FramePresentationTest, ABitmapForANewDepthThatCannotBeMadeLeavesTheOldOneShowingTheFrames)
+TEST_F(BufferSwapTest, ABitmapForANewDepthThatCannotBeMadeLeavesTheOldOneShowingTheFrames)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
     grBufferSwap(1);
@@ -120,7 +120,7 @@ TEST_F(FramePresentationTest, ABitmapForANewDepthThatCannotBeMadeLeavesTheOldOne
     EXPECT_EQ(fake.strayDeletions, 0);
 }
 
-TEST_F(FramePresentationTest, ABoardWithNoScreenLeavesNothingToShowSoTheOpenStaysFullScreen)
+TEST_F(BufferSwapTest, ABoardWithNoScreenLeavesNothingToShowSoTheOpenStaysFullScreen)
 {
     fake.screenWidth = 0;
     fake.screenHeight = 0;
@@ -143,7 +143,7 @@ std::vector<unsigned char> bitmapBytes()
     return std::vector<unsigned char>(memory.bytes.get(), memory.bytes.get() + memory.size);
 }
 
-TEST_F(FramePresentationTest, FailedReadShowsThePreviousPictureUnchanged)
+TEST_F(BufferSwapTest, FailedReadShowsThePreviousPictureUnchanged)
 {
     for (int bits : {16, 32}) {
         for (bool gamma : {false, true}) {
@@ -172,7 +172,7 @@ TEST_F(FramePresentationTest, FailedReadShowsThePreviousPictureUnchanged)
 // What the board delivered stays held, exactly as read, whatever picture is
 // made of it: a repaint at another size, a display change or a write into
 // the frame starts from it.
-TEST_F(FramePresentationTest, TheFrameStaysHeldAsReadAtEveryDepthRawAndThroughTheGamma)
+TEST_F(BufferSwapTest, TheFrameStaysHeldAsReadAtEveryDepthRawAndThroughTheGamma)
 {
     for (int bits : {16, 24, 8}) {
         for (bool gamma : {false, true}) {
@@ -207,7 +207,7 @@ TEST_F(FramePresentationTest, TheFrameStaysHeldAsReadAtEveryDepthRawAndThroughTh
     }
 }
 
-TEST_F(FramePresentationTest, WindowedWithoutSurfaceDoesNothing)
+TEST_F(BufferSwapTest, WindowedWithoutSurfaceDoesNothing)
 {
     const Arrangement cases[] = {
         {"before any open", [] {}},
@@ -319,7 +319,7 @@ const ScaledFrameCase kScaledFrameCases[] = {
 // Where that bitmap cannot be made: GDI's stretch of the frame, as before,
 // with the DC's stretch mode given back. Either way the bands, and only
 // they, are black, and nothing else is held.
-TEST_F(FramePresentationTest, AClientOfAnotherSizeShowsTheFrameScaledToFitWithBlackBands)
+TEST_F(BufferSwapTest, AClientOfAnotherSizeShowsTheFrameScaledToFitWithBlackBands)
 {
     for (const ScaledFrameCase& sample : kScaledFrameCases) {
         for (int bits : {24, 16}) {
@@ -414,7 +414,7 @@ TEST_F(FramePresentationTest, AClientOfAnotherSizeShowsTheFrameScaledToFitWithBl
 // the frame's size the scaled picture is given back. A new frame at the
 // same size scales its rows into the bitmap held. A display change of depth
 // makes it anew in the new format.
-TEST_F(FramePresentationTest, TheScaledPictureIsMadeAgainOnlyForANewSizeANewFrameOrANewDepth)
+TEST_F(BufferSwapTest, TheScaledPictureIsMadeAgainOnlyForANewSizeANewFrameOrANewDepth)
 {
     for (int bits : {24, 16, 8}) {
         SCOPED_TRACE(testing::Message() << bits << " bits");
@@ -474,7 +474,7 @@ TEST_F(FramePresentationTest, TheScaledPictureIsMadeAgainOnlyForANewSizeANewFram
     }
 }
 
-TEST_F(FramePresentationTest, ScaledFramesHandTheOwnDCBackWithItsPaletteAndStretchMode)
+TEST_F(BufferSwapTest, ScaledFramesHandTheOwnDCBackWithItsPaletteAndStretchMode)
 {
     const std::uintptr_t kApplicationPalette = 0xE0;
     fake.ownDC = true;
@@ -493,7 +493,7 @@ TEST_F(FramePresentationTest, ScaledFramesHandTheOwnDCBackWithItsPaletteAndStret
     }
 }
 
-TEST_F(FramePresentationTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
+TEST_F(BufferSwapTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
 {
     struct Case {
         const char* what;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using WindowStateTest = WindowedTest;
+using OpenAndCloseTest = WindowedTest;
 using Names = std::vector<std::string>;
 using Words = std::vector<std::uintptr_t>;
 
@@ -30,7 +30,7 @@ const DecisionCase kDecisionCases[] = {
     {{0, 1, 640, 481}, true},
 };
 
-TEST_F(WindowStateTest, OnlyAWindowCoveringTheBoardScreenFromTheOriginIsFullScreen)
+TEST_F(OpenAndCloseTest, OnlyAWindowCoveringTheBoardScreenFromTheOriginIsFullScreen)
 {
     for (const DecisionCase& sample : kDecisionCases) {
         const RECT& r = sample.outer;
@@ -63,7 +63,7 @@ TEST_F(WindowStateTest, OnlyAWindowCoveringTheBoardScreenFromTheOriginIsFullScre
     }
 }
 
-TEST_F(WindowStateTest, NoWindowOrADeadOneOpensFullScreen)
+TEST_F(OpenAndCloseTest, NoWindowOrADeadOneOpensFullScreen)
 {
     struct Case {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(WindowStateTest, NoWindowOrADeadOneOpensFullScreen)
     }
 }
 
-TEST_F(WindowStateTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
+TEST_F(OpenAndCloseTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
 {
     struct Case {
         std::uint32_t origin;
@@ -131,7 +131,7 @@ TEST_F(WindowStateTest, LowerLeftOriginOnA384RowScreenReadsTheLastClientRows)
     }
 }
 
-TEST_F(WindowStateTest, WindowedOpenPassesArgumentsThenMakesTheSurfaceBeforeDeactivatingAndDrawingToTheBackBuffer)
+TEST_F(OpenAndCloseTest, WindowedOpenPassesArgumentsThenMakesTheSurfaceBeforeDeactivatingAndDrawingToTheBackBuffer)
 {
     scriptWindow(RECT{100, 100, 746, 605}, RECT{0, 0, 640, 480});
 
@@ -156,7 +156,7 @@ TEST_F(WindowStateTest, WindowedOpenPassesArgumentsThenMakesTheSurfaceBeforeDeac
     EXPECT_EQ(windowState.surface->rectangle().bottom, 480);
 }
 
-TEST_F(WindowStateTest, AnyNonZeroOpenResultIsOne)
+TEST_F(OpenAndCloseTest, AnyNonZeroOpenResultIsOne)
 {
     fake.openResult = 7;
     EXPECT_EQ(openWindowed(320, 200), 1u);
@@ -164,7 +164,7 @@ TEST_F(WindowStateTest, AnyNonZeroOpenResultIsOne)
     EXPECT_EQ(open(nullptr), 1u);
 }
 
-TEST_F(WindowStateTest, FailedOpenChangesNothing)
+TEST_F(OpenAndCloseTest, FailedOpenChangesNothing)
 {
     fake.openResult = 0;
     EXPECT_EQ(openWindowed(320, 200), 0u);
@@ -197,7 +197,7 @@ TEST_F(WindowStateTest, FailedOpenChangesNothing)
     EXPECT_NE(windowState.surface->pixels(), nullptr);
 }
 
-TEST_F(WindowStateTest, ControlReachesTheRuntimeOnlyInFullScreen)
+TEST_F(OpenAndCloseTest, ControlReachesTheRuntimeOnlyInFullScreen)
 {
     struct Case {
         const char* what;
@@ -228,7 +228,7 @@ TEST_F(WindowStateTest, ControlReachesTheRuntimeOnlyInFullScreen)
     }
 }
 
-TEST_F(WindowStateTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce)
+TEST_F(OpenAndCloseTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
     fake.calls.clear();
@@ -249,7 +249,7 @@ TEST_F(WindowStateTest, CloseTwiceClosesTheRuntimeTwiceAndReleasesTheSurfaceOnce
     EXPECT_TRUE(fake.liveObjects.empty());
 }
 
-TEST_F(WindowStateTest, CloseBeforeAnyOpenOnlyClosesTheRuntime)
+TEST_F(OpenAndCloseTest, CloseBeforeAnyOpenOnlyClosesTheRuntime)
 {
     grSstWinClose();
     EXPECT_EQ(callNames(), (Names{"grSstWinClose"}));
@@ -258,7 +258,7 @@ TEST_F(WindowStateTest, CloseBeforeAnyOpenOnlyClosesTheRuntime)
 
 // A surface from a windowed open can never be shown once the screen is
 // open full screen: every way there gives it back.
-TEST_F(WindowStateTest, FullScreenOpenGivesBackTheSurfaceStillHeld)
+TEST_F(OpenAndCloseTest, FullScreenOpenGivesBackTheSurfaceStillHeld)
 {
     const Arrangement cases[] = {
         {"no window", [] { open(nullptr); }},
@@ -287,7 +287,7 @@ TEST_F(WindowStateTest, FullScreenOpenGivesBackTheSurfaceStillHeld)
     }
 }
 
-TEST_F(WindowStateTest, SecondWindowedOpenGivesBackTheSurfaceStillHeldFirst)
+TEST_F(OpenAndCloseTest, SecondWindowedOpenGivesBackTheSurfaceStillHeldFirst)
 {
     ASSERT_EQ(openWindowed(320, 200), 1u);
     std::uintptr_t oldMemoryDC = word(windowState.surface->memoryDC());
@@ -310,7 +310,7 @@ TEST_F(WindowStateTest, SecondWindowedOpenGivesBackTheSurfaceStillHeldFirst)
 
 // A game started minimised opens with an empty client area; its frames are
 // the board's screen, shown scaled once the window is restored.
-TEST_F(WindowStateTest, EmptyClientAtOpenFramesTheBoardsScreen)
+TEST_F(OpenAndCloseTest, EmptyClientAtOpenFramesTheBoardsScreen)
 {
     struct Case {
         const char* what;
@@ -377,7 +377,7 @@ __attribute__((noinline)) void scribbleStack(int shift)
 // The surface for the empty frame cannot be made, so the board's own
 // output stays on: the rectangles are not taken from the stack's garbage,
 // which would have made the window cover the board's screen.
-TEST_F(WindowStateTest, VanishedWindowLeavesTheBoardsOutputOn)
+TEST_F(OpenAndCloseTest, VanishedWindowLeavesTheBoardsOutputOn)
 {
     struct Case {
         const char* what;
