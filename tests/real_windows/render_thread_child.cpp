@@ -123,6 +123,16 @@ bool openIn(HWND window)
                                 kResolution640x480, 0, 2, 0, 2, 1) == 1;
 }
 
+// The board's screen the size of the window, opened windowed in it, and
+// frame A swapped into it.
+void openWithFrameA(HWND window, const std::string& what)
+{
+    loaded.controls.setScreenSize(kWidth, kHeight);
+    check(openIn(window), what + ": the windowed open failed");
+    fillBuffer(1, frameA);
+    loaded.glide.bufferSwap(0);
+}
+
 DWORD WINAPI swapFrameB(LPVOID)
 {
     fillBuffer(1, frameB);
@@ -141,10 +151,7 @@ void paintAcrossADepthChange(int bitsBefore, int bitsAfter, const std::string& w
     HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, kWidth, kHeight, parent, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
     check(child != nullptr, what + ": no child window");
-    loaded.controls.setScreenSize(kWidth, kHeight);
-    check(openIn(child), what + ": the windowed open failed");
-    fillBuffer(1, frameA);
-    loaded.glide.bufferSwap(0);
+    openWithFrameA(child, what);
 
     HeldInside held = holdNextCallOf(EntryIndex::grLfbReadRegion);
     HANDLE renderer = startRenderThread(swapFrameB);
@@ -197,10 +204,7 @@ void paintWhileTheRenderThreadDrawsIntoTheFrontBuffer()
     const std::string what = "a paint while the render thread draws into the front buffer";
     desktopBits = 32;
     HWND window = createTestWindow(100, 100, kWidth, kHeight);
-    loaded.controls.setScreenSize(kWidth, kHeight);
-    check(openIn(window), what + ": the windowed open failed");
-    fillBuffer(1, frameA);
-    loaded.glide.bufferSwap(0);
+    openWithFrameA(window, what);
 
     HANDLE renderer = startRenderThread(renderIntoTheFrontBuffer);
     while (drawingHeld.reached == nullptr) {
@@ -279,10 +283,7 @@ void unloadWhileTheWindowsThreadIsInside()
 {
     const std::string what = "an unload on the render thread while the window's thread is inside";
     HWND window = createGameWindow();
-    loaded.controls.setScreenSize(kWidth, kHeight);
-    check(openIn(window), what + ": the windowed open failed");
-    fillBuffer(1, frameA);
-    loaded.glide.bufferSwap(0);
+    openWithFrameA(window, what);
     realGetWindowLong = reinterpret_cast<WindowLongCall>(
         redirectImport(loaded.ours, "user32.dll", "GetWindowLongA", reinterpret_cast<void*>(&heldGetWindowLong)));
     check(realGetWindowLong != nullptr, what + ": our DLL does not import GetWindowLongA");
@@ -366,10 +367,7 @@ void closeWhileMessagesStreamIn()
 {
     const std::string what = "a close on the render thread while messages stream in";
     HWND window = createGameWindow();
-    loaded.controls.setScreenSize(kWidth, kHeight);
-    check(openIn(window), what + ": the windowed open failed");
-    fillBuffer(1, frameA);
-    loaded.glide.bufferSwap(0);
+    openWithFrameA(window, what);
     realSetWindowLong = reinterpret_cast<SetWindowLongCall>(
         redirectImport(loaded.ours, "user32.dll", "SetWindowLongA", reinterpret_cast<void*>(&slowSetWindowLong)));
     check(realSetWindowLong != nullptr, what + ": our DLL does not import SetWindowLongA");
@@ -489,10 +487,7 @@ HWND openPaletteGame(const std::string& what)
     static const TestWindowClass paletteGameClass{"RenderThreadPaletteGame", 0, paletteGameProcedure, BLACK_BRUSH};
     desktopPalette = true;
     HWND window = createWindowOfClass(paletteGameClass, 100, 100, kWidth, kHeight);
-    loaded.controls.setScreenSize(kWidth, kHeight);
-    check(openIn(window), what + ": the windowed open failed");
-    fillBuffer(1, frameA);
-    loaded.glide.bufferSwap(0);
+    openWithFrameA(window, what);
     watchPaletteChanges(what);
     return window;
 }
