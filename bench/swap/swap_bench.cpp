@@ -172,14 +172,21 @@ void fillBackBuffer(const StandinControls& controls)
     }
 }
 
+// Opens the board's screen at this resolution in the window, with the same
+// refresh, colour format, origin and buffers for every measurement.
+bool openWindowedIn(const GlideUnderTest& glide, HWND window, std::uint32_t resolution)
+{
+    return glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), resolution, 0,
+                               2, 0, 2, 1) == 1;
+}
+
 bool measure(const GlideUnderTest& glide, const Size& size)
 {
     const StandinControls& controls = glide.controls;
     HWND window = createTestWindow(100, 100, size.width, size.height);
     controls.reset();
     if (window == nullptr ||
-        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
-                            2, 0, 2, 1) != 1 ||
+        !openWindowedIn(glide, window, size.resolution) ||
         controls.boardWidth() != size.width || controls.boardHeight() != size.height) {
         std::printf("%dx%d: cannot open windowed\n", size.width, size.height);
         return false;
@@ -306,8 +313,7 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size, bool gam
     // Borderless, so the client is the whole window and fits the screen.
     HWND window = createTestWindow(10, 10, 640, 480, WS_POPUP);
     if (window == nullptr ||
-        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
-                            kResolution640x480, 0, 2, 0, 2, 1) != 1) {
+        !openWindowedIn(glide, window, kResolution640x480)) {
         std::printf("%dx%d: cannot open windowed\n", size.clientWidth, size.clientHeight);
         return false;
     }
@@ -412,8 +418,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     HWND window = popupOfClient(size.clientWidth, size.clientHeight);
     HWND bare = popupOfClient(size.clientWidth, size.clientHeight);
     if (window == nullptr || bare == nullptr ||
-        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
-                            kResolution640x480, 0, 2, 0, 2, 1) != 1) {
+        !openWindowedIn(glide, window, kResolution640x480)) {
         std::printf("%dx%d: cannot open windowed\n", size.clientWidth, size.clientHeight);
         return false;
     }
@@ -500,8 +505,7 @@ double swapTime(const GlideUnderTest& glide, const GammaSize& size, int clientWi
     // the origin, or a window of the board's size would be full screen.
     HWND window = createTestWindow(10, 10, size.width, size.height, WS_POPUP);
     if (window == nullptr ||
-        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
-                            2, 0, 2, 1) != 1) {
+        !openWindowedIn(glide, window, size.resolution)) {
         *clean = false;
         return 0;
     }
@@ -640,8 +644,7 @@ bool measureFrontBufferLock(const GlideUnderTest& glide, const Size& size)
     HWND window = createTestWindow(100, 100, size.width, size.height);
     controls.reset();
     if (window == nullptr ||
-        glide.glide.winOpen(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)), size.resolution, 0,
-                            2, 0, 2, 1) != 1) {
+        !openWindowedIn(glide, window, size.resolution)) {
         std::printf("%dx%d: cannot open windowed\n", size.width, size.height);
         return false;
     }
