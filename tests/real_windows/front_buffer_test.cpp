@@ -383,7 +383,8 @@ TEST_F(FrontBufferTest, ADisplayDepthChangeAfterAnyFrontBufferLockOrRenderSwitch
              glide().lfbUnlock(kLockReadOnly, kFrontBuffer);
          },
          [] {}},
-        {"a read lock still held", [] { glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information); },
+        {"a read lock still held",
+         [] { glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information); },
          [] { glide().lfbUnlock(kLockReadOnly, kFrontBuffer); }},
         {"a write lock and its unlock",
          [] {
