@@ -6,6 +6,7 @@
 #include "front_buffer_watch.h"
 #include "game_thread.h"
 #include "held_frame.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 namespace {
@@ -47,5 +48,6 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         return;
     }
     InGameCall call;
+    takeWantedModuleKeep();
     swapIntoWindow(swapInterval);
 }

@@ -5,6 +5,7 @@
 #include "front_buffer_watch.h"
 #include "game_thread.h"
 #include "held_frame.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool boardHoldsFrontBuffer()
 // Each front-buffer call of the game first shows what a paint could not take.
 void startFrontBufferCall()
 {
+    takeWantedModuleKeep();
     FrontBufferWatch& watch = frontBufferWatch;
     watch.used = 1;
     if (watch.renderingMissedByPaint) {

@@ -48,6 +48,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
                                      std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
 {
     InGameCall call;
+    takeWantedModuleKeep();
     // The runtime loads its default gamma here; one that does it on the
     // screen's own ramp needs none from us. No window, no picture to care for.
     ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
@@ -126,9 +127,14 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
     return runtimeEntry<EntryIndex::grSstControl>()(code);
 }
 
+// Ours is out of the window's chain before the runtime closes: a runtime
+// that chained itself in front of the window's procedure at its open puts
+// back the one it replaced at its close, which would take ours with it.
 void __stdcall grSstWinClose()
 {
     InGameCall call;
+    takeWantedModuleKeep();
+    unchainWindowProcedure();
     runtimeEntry<EntryIndex::grSstWinClose>()();
     endWindowedSession();
 }
@@ -136,6 +142,8 @@ void __stdcall grSstWinClose()
 void __stdcall grGlideShutdown()
 {
     InGameCall call;
+    takeWantedModuleKeep();
+    unchainWindowProcedure();
     runtimeEntry<EntryIndex::grGlideShutdown>()();
     windowState.windowed = false;
     endWindowedSession();
