@@ -34,6 +34,8 @@ void (*gamePaint)() = nullptr;
 void (*gamePaletteChanged)() = nullptr;
 // The message inside which the game's procedure raises an exception, if any.
 UINT gameRaisesAt = 0;
+// What the game does inside its own WM_DISPLAYCHANGE, if anything.
+void (*gameDisplayChange)() = nullptr;
 
 LRESULT answerTo(UINT message)
 {
@@ -51,6 +53,9 @@ LRESULT CALLBACK gameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     if (message == WM_PALETTECHANGED && gamePaletteChanged != nullptr) {
         gamePaletteChanged();
+    }
+    if (message == WM_DISPLAYCHANGE && gameDisplayChange != nullptr) {
+        gameDisplayChange();
     }
     return answerTo(message);
 }
@@ -78,6 +83,7 @@ protected:
         gamePaint = nullptr;
         gamePaletteChanged = nullptr;
         gameRaisesAt = 0;
+        gameDisplayChange = nullptr;
         fake.procedures[kWindow] = kGameProcedure;
         fake.procedures[kOtherWindow] = kGameProcedure;
     }
@@ -805,6 +811,43 @@ TEST_F(WindowProcedureTest, OnceEveryLinkLeftInFrontOfASubclassIsTakenTheNextWin
         }
         DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
     }
+}
+
+// A game that restarts its renderer inside a window message ours finishes:
+// our DLL unloaded, loaded again and the screen opened again, all inside the
+// game's procedure. The message, begun under the first load, must not be
+// finished by the second's code.
+std::size_t callsWhenTheGameReturned = 0;
+
+TEST_F(WindowProcedureTest, AMessageBegunUnderOneLoadIsNotFinishedByTheNext)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    gameDisplayChange = [] {
+        DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+        // The fresh image of the next load.
+        makeSurfaceGuard();
+        makeProcedureLinkGuard();
+        windowState = kWindowStateAtLoad;
+        windowGamma = WindowGamma{};
+        windowChain = WindowChain{};
+        ASSERT_EQ(open(kWindow), 1u);
+        grBufferSwap(0);
+        callsWhenTheGameReturned = fake.calls.size();
+    };
+    fake.bitsPerPixel = 16;
+
+    EXPECT_EQ(send(WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768)), answerTo(WM_DISPLAYCHANGE));
+
+    gameDisplayChange = nullptr;
+    ASSERT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure())) << "the reopen chained nothing";
+    std::vector<FakeCall> after(fake.calls.begin() + callsWhenTheGameReturned, fake.calls.end());
+    EXPECT_TRUE(after.empty()) << after.size() << " calls after the game's procedure returned, the first "
+                               << (after.empty() ? "" : after[0].name);
+    // The second load's own messages are finished by it.
+    fake.calls.clear();
+    send(WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768));
+    EXPECT_GT(countCalls("GetDeviceCaps"), 0);
 }
 
 // A game that catches exceptions around its message dispatch, and one of its
