@@ -682,6 +682,21 @@ TEST_F(WindowProcedureTest, ARuntimeThatChainsItselfInAtItsOpenLeavesEverySessio
     }
 }
 
+// A game that puts its own procedure back itself, cutting ours out: nothing
+// calls ours any more, so nothing of ours is left in the chain.
+TEST_F(WindowProcedureTest, AGameThatPutsItsOwnProcedureBackLeavesOursTakenOut)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    fake.procedures[kWindow] = kGameProcedure;
+
+    grSstWinClose();
+
+    EXPECT_TRUE(fake.loadedPaths.empty()) << "kept the DLL loaded for a chain that was undone";
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure())) << "not chained again";
+}
+
 TEST_F(WindowProcedureTest, TheReferenceAChainInFrontWantsIsTakenAtTheGamesNextGlideCallNotInAMessage)
 {
     const Arrangement nextCalls[] = {
