@@ -18,17 +18,20 @@ constexpr std::uint32_t kPageSignature[kPageSignatureWords] = {0x766C6556, 0x617
 // lParam) and keeps in its own frame an exception registration (the
 // previous one and its handler) with the MessageRoute after it.
 //
-// The handler is called by the system with (record, the registration,
-// context, dispatcher); on an unwind it takes back the count of inImage the
-// frame holds, and in every case lets the search go on.
+// The registration is in force only around the calls into the image, while
+// the message holds its count of inImage and so the image cannot go: its
+// handler is the image's (unwindHandler), since the system refuses a
+// handler outside every image where the process runs with data execution
+// prevention. The game's procedure runs with no registration of ours.
 #define PROCEDURE_PAGE_STRING(x) #x
 #define PROCEDURE_PAGE_NUMBER(x) PROCEDURE_PAGE_STRING(x)
 #define PROCEDURE_PAGE_LINKS 10
-#define PROCEDURE_PAGE_LINK_TABLE 44
+#define PROCEDURE_PAGE_LINK_TABLE 48
 static_assert(PROCEDURE_PAGE_LINKS == kPageLinks, "the code walks every link");
 static_assert(PROCEDURE_PAGE_LINK_TABLE == offsetof(ProcedurePage, links), "the code walks the links from here");
 extern "C" const unsigned char procedurePageCode[];
 extern "C" const unsigned char procedurePageCodeEnd[];
+extern "C" void procedurePageUnwindHandler();
 asm("    .text\n"
     "    .p2align 4\n"
     "_procedurePageCode:\n"
@@ -45,10 +48,10 @@ asm("    .text\n"
     "    movl 16(%ecx), %eax\n"
     "    movl %eax, 44(%esp)\n"  // route.generation
     "    movl $1, 48(%esp)\n"    // route.countedInImage
+    "    movl 24(%ecx), %eax\n"
+    "    movl %eax, 4(%esp)\n"
     "    movl %fs:0, %eax\n"
     "    movl %eax, 0(%esp)\n"
-    "    leal (4096 + (.LprocedurePageHandler - _procedurePageCode))(%ecx), %eax\n"
-    "    movl %eax, 4(%esp)\n"
     "    movl %esp, %fs:0\n"
     "    leal 8(%esp), %eax\n"
     "    pushl 68(%esp)\n"  // lParam
@@ -57,6 +60,8 @@ asm("    .text\n"
     "    pushl 68(%esp)\n"  // window
     "    pushl %eax\n"
     "    call *4(%ecx)\n"  // the DLL's route
+    "    movl 0(%esp), %edx\n"
+    "    movl %edx, %fs:0\n"
     "    movl 36(%esp), %ecx\n"
     "    movl $0, 48(%esp)\n"
     "    lock decl 12(%ecx)\n"  // out of the image
@@ -65,16 +70,12 @@ asm("    .text\n"
     "    je 1f\n"
     "    cmpl $2, %eax\n"
     "    je 2f\n"
-    "    movl 0(%esp), %edx\n"  // answered
-    "    movl %edx, %fs:0\n"
-    "    movl 12(%esp), %eax\n"
+    "    movl 12(%esp), %eax\n"  // answered
     "    addl $52, %esp\n"
     "    ret $16\n"
     // Handed on: CallWindowProc with the game's procedure put in front of
     // the caller's four words, so the game returns straight to the caller.
-    "1:  movl 0(%esp), %edx\n"
-    "    movl %edx, %fs:0\n"
-    "    movl 16(%esp), %edx\n"
+    "1:  movl 16(%esp), %edx\n"
     "    movl 20(%esp), %eax\n"
     "    addl $52, %esp\n"
     "    pushl (%esp)\n"
@@ -96,12 +97,17 @@ asm("    .text\n"
     "    call *%eax\n"
     "3:  movl 36(%esp), %ecx\n"
     "    lock incl 12(%ecx)\n"
-    "    movl $1, 48(%esp)\n"
     "    cmpl $0, 0(%ecx)\n"
     "    je 4f\n"  // the DLL went away inside the game's procedure
     "    movl 16(%ecx), %eax\n"
     "    cmpl %eax, 44(%esp)\n"
     "    jne 4f\n"  // and another load took the page up since
+    "    movl $1, 48(%esp)\n"
+    "    movl 24(%ecx), %eax\n"
+    "    movl %eax, 4(%esp)\n"
+    "    movl %fs:0, %eax\n"
+    "    movl %eax, 0(%esp)\n"
+    "    movl %esp, %fs:0\n"
     "    leal 8(%esp), %eax\n"
     "    pushl 68(%esp)\n"
     "    pushl 68(%esp)\n"
@@ -109,11 +115,11 @@ asm("    .text\n"
     "    pushl 68(%esp)\n"
     "    pushl %eax\n"
     "    call *8(%ecx)\n"  // the DLL's finish
-    "    movl 36(%esp), %ecx\n"
-    "4:  movl $0, 48(%esp)\n"
-    "    lock decl 12(%ecx)\n"
     "    movl 0(%esp), %edx\n"
     "    movl %edx, %fs:0\n"
+    "    movl 36(%esp), %ecx\n"
+    "    movl $0, 48(%esp)\n"
+    "4:  lock decl 12(%ecx)\n"
     "    movl 12(%esp), %eax\n"
     "    addl $52, %esp\n"
     "    ret $16\n"
@@ -133,9 +139,19 @@ asm("    .text\n"
     "    pushl (%esp)\n"
     "    movl %edx, 4(%esp)\n"
     "    jmp *%eax\n"
-    // The exception handler: EH_UNWINDING or EH_EXIT_UNWIND in the record's
-    // flags is an unwind through this frame.
-    ".LprocedurePageHandler:\n"
+    // The end of an unwind through the frame, the page in ecx: the last
+    // instructions after the count is given back run here, not in the image.
+    "_procedurePageCountOut:\n"
+    "    lock decl 12(%ecx)\n"
+    "    movl $1, %eax\n"  // ExceptionContinueSearch
+    "    ret\n"
+    "_procedurePageCodeEnd:\n"
+    // The handler, in the image: called by the system with (record, the
+    // registration, context, dispatcher). EH_UNWINDING or EH_EXIT_UNWIND in
+    // the record's flags is an unwind through the frame, which then gives
+    // its count back.
+    "    .p2align 4\n"
+    "_procedurePageUnwindHandler:\n"
     "    movl 4(%esp), %eax\n"
     "    testl $6, 4(%eax)\n"
     "    je 5f\n"
@@ -143,11 +159,11 @@ asm("    .text\n"
     "    cmpl $0, 48(%eax)\n"
     "    je 5f\n"
     "    movl $0, 48(%eax)\n"
-    "    movl 36(%eax), %eax\n"
-    "    lock decl 12(%eax)\n"
-    "5:  movl $1, %eax\n"  // ExceptionContinueSearch
-    "    ret\n"
-    "_procedurePageCodeEnd:\n");
+    "    movl 36(%eax), %ecx\n"
+    "    leal (4096 + (_procedurePageCountOut - _procedurePageCode))(%ecx), %eax\n"
+    "    jmp *%eax\n"
+    "5:  movl $1, %eax\n"
+    "    ret\n");
 
 namespace {
 
@@ -228,9 +244,10 @@ bool takeProcedurePage(ProcedurePage* page, RouteCall route, RouteCall finish)
         return false;
     }
     // In this order: a message that finds dllLoaded set finds this load's
-    // route, finish and generation.
+    // route, finish, handler and generation.
     page->route = route;
     page->finish = finish;
+    page->unwindHandler = reinterpret_cast<void*>(&procedurePageUnwindHandler);
     page->generation += 1;
     __sync_lock_test_and_set(&page->dllLoaded, 1u);
     return true;

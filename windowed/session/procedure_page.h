@@ -19,9 +19,9 @@
 //
 // The code counts the messages inside the image (in the DLL's route or
 // finish) so that the detach can wait for the image to be left. A frame of
-// the system's structured exception handling around its calls takes a
-// message's count back out when an exception passes through the page on its
-// way to a handler of the game's.
+// the system's structured exception handling around its calls into the
+// image takes a message's count back out when an exception passes through
+// on its way to a handler of the game's.
 
 #include <windows.h>
 
@@ -100,13 +100,16 @@ struct ProcedurePage {
     // Not 0 while a load serves the page: a second copy of the DLL loaded
     // beside it (from another path) makes a page of its own.
     volatile std::uint32_t taken;
+    // The exception handler of the frame around the route and the finish:
+    // the image's own, set by the load that serves the page.
+    void* unwindHandler;
     ProcedurePage* self;
     std::uint32_t signature[kPageSignatureWords];
     ProcedureLink links[kPageLinks];
 };
 static_assert(offsetof(ProcedurePage, route) == 4 && offsetof(ProcedurePage, finish) == 8 &&
                   offsetof(ProcedurePage, inImage) == 12 && offsetof(ProcedurePage, generation) == 16 &&
-                  offsetof(ProcedurePage, links) == 44,
+                  offsetof(ProcedurePage, unwindHandler) == 24 && offsetof(ProcedurePage, links) == 48,
               "the page's code reads the page at these offsets");
 
 // The page this process's earlier loads made, if `recorded` is one: its
