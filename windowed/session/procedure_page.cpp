@@ -169,13 +169,19 @@ namespace {
 
 using QueryCall = SIZE_T(WINAPI*)(LPCVOID address, PMEMORY_BASIC_INFORMATION information, SIZE_T size);
 
-// Committed private memory of that protection from `address` on for a
-// whole page, asked of the system so that nothing is read that is not there.
-bool committedPage(QueryCall query, const void* address, DWORD protection)
+// Committed memory that can be read (and written, if asked) from `address`
+// on for a whole page, asked of the system so that nothing is read that is
+// not there. Windows 9x reports protections of its own for code, so any
+// readable one passes; the signature and the code itself are what is trusted.
+bool committedPage(QueryCall query, const void* address, bool writable)
 {
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const DWORD writableKinds = PAGE_READWRITE | PAGE_EXECUTE_READWRITE;
     MEMORY_BASIC_INFORMATION region{};
     return query(address, &region, sizeof region) == sizeof region && region.State == MEM_COMMIT &&
-           region.Type == MEM_PRIVATE && region.Protect == protection && region.BaseAddress == address &&
+           (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
+           (region.Protect & (writable ? writableKinds : readable)) != 0 && region.BaseAddress == address &&
            region.RegionSize >= kPageBytes;
 }
 
@@ -193,8 +199,8 @@ ProcedurePage* trustedProcedurePage(void* recorded)
     // for; every KERNEL32 has it.
     auto query = reinterpret_cast<QueryCall>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "VirtualQuery")));
-    if (page == nullptr || query == nullptr || !committedPage(query, page, PAGE_READWRITE) ||
-        !committedPage(query, codeOf(page), PAGE_EXECUTE_READ) || page->self != page) {
+    if (page == nullptr || query == nullptr || !committedPage(query, page, true) ||
+        !committedPage(query, codeOf(page), false) || page->self != page) {
         return nullptr;
     }
     for (int word = 0; word < kPageSignatureWords; ++word) {
