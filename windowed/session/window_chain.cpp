@@ -261,11 +261,9 @@ void noteChainInFront(const ProcedureLink& link)
     chain.keepWanted = true;
 }
 
-void takeWantedModuleKeep()
+void keepModuleLoadedAsWanted()
 {
-    if (windowChain.keepWanted) {
-        keepModuleLoaded();
-    }
+    keepModuleLoaded();
 }
 
 void makeProcedureLinkGuard()

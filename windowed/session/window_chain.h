@@ -36,6 +36,16 @@ struct WindowChain {
 
 extern WindowChain windowChain;
 
+// Inside each of our entries the game calls: takes the reference that keeps
+// this DLL loaded, if a message asked for it; one test of a flag otherwise.
+void keepModuleLoadedAsWanted();
+inline void takeWantedModuleKeep()
+{
+    if (windowChain.keepWanted) {
+        keepModuleLoadedAsWanted();
+    }
+}
+
 // What the page's code calls for each message of a window it serves, and
 // after the game's procedure where the route asked for it; defined with
 // the window's procedure.
@@ -69,10 +79,6 @@ void chainWindowProcedure(HWND window);
 // cannot be given back, the window goes on calling the page, which goes on
 // passing its messages on.
 void unchainWindowProcedure();
-
-// Inside each of our entries the game calls: takes the reference that keeps
-// this DLL loaded, if a message asked for it.
-void takeWantedModuleKeep();
 
 // At an unload: ours is taken out of the live window's chain as a close
 // would (but this DLL keeps nothing loaded), and the procedure page, told
