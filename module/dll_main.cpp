@@ -34,7 +34,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         // A message the window's thread is routing through our code when a
         // render thread unloads is waited for, a while: past that, a thread
         // still inside may hold the picture's guard, so the picture, the
-        // guards and the procedure's page are left as they are.
+        // guards are left as they are. The procedure's page is
+        // never given back: a thread may be about to enter it.
         if (reserved == nullptr) {
             bool imageLeft = unchainWindowProcedureForUnload();
             if (imageLeft) {
@@ -46,9 +47,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
             if (imageLeft) {
                 endSurfaceGuard();
                 endProcedureLinkGuard();
-                // Last, so a message that has just left the page's count has
-                // long left its code too.
-                freeUnusedProcedurePage();
             }
         }
         return TRUE;

@@ -10,6 +10,7 @@
 #include "entry_table.h"
 #include "rasterizer.h"
 #include "standin_control.h"
+#include "window_subclass.h"
 #include "write_order.h"
 
 namespace {
@@ -265,6 +266,8 @@ bool resolutionSize(std::uint32_t resolution, int* width, int* height)
 
 void resetBoard()
 {
+    unchainFromWindow();
+    standinSetChainsWindow(0);
     destroyBoardOutput();
     freeBuffers();
     board.width = 0;
@@ -281,14 +284,28 @@ void resetBoard()
     board.writeOrder = writeOrderAtOpen(kColourFormatArgb);
 }
 
+void releaseBoardMemory()
+{
+    freeBuffers();
+}
+
 std::uint32_t boardAnswer(int index, const std::uint32_t* words)
 {
     switch (index) {
-    case EntryIndex::grSstWinOpen:
-        return openScreen(words);
+    case EntryIndex::grSstWinOpen: {
+        std::uint32_t opened = openScreen(words);
+        if (opened != 0) {
+            chainIntoWindowAtOpen(words[0]);
+        }
+        return opened;
+    }
     case EntryIndex::grSstWinClose:
+        unchainFromWindow();
         destroyBoardOutput();
         freeBuffers();
+        return 0;
+    case EntryIndex::grGlideShutdown:
+        unchainFromWindow();
         return 0;
     case EntryIndex::grSstControl:
         if (words[0] == kControlDeactivate) {

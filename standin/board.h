@@ -10,5 +10,9 @@ std::uint32_t boardAnswer(int index, const std::uint32_t* words);
 
 void resetBoard();
 
+// At an unload: a runtime gives its memory back even when the game never
+// closed the screen.
+void releaseBoardMemory();
+
 // Screen size for a Glide 2.x resolution code; false for an unknown code.
 bool resolutionSize(std::uint32_t resolution, int* width, int* height);

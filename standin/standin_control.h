@@ -31,6 +31,10 @@ using StandinSetReadFailsFunction = void (*)(int fails);
 // The next call of this entry (zero-based index) sets the event `reached`
 // and waits for `released` before it does anything; -1 holds none.
 using StandinHoldInsideFunction = void (*)(int index, void* reached, void* released);
+// Non-zero: each grSstWinOpen then chains a procedure of the stand-in's in
+// front of the window's, and the close (or grGlideShutdown) puts back the
+// one it replaced; 0 (and standinReset) stops it.
+using StandinSetChainsWindowFunction = void (*)(int chains);
 // Calls that came while another thread was inside the stand-in.
 using StandinOverlappingCallsFunction = int (*)();
 

@@ -5,6 +5,7 @@
 #include "frame_pacing.h"
 #include "front_buffer_watch.h"
 #include "held_frame.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 namespace {
@@ -44,5 +45,6 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         runtimeEntry<EntryIndex::grBufferSwap>()(swapInterval);
         return;
     }
+    takeWantedModuleKeep();
     swapIntoWindow(swapInterval);
 }

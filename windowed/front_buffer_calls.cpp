@@ -4,6 +4,7 @@
 #include "board_front_buffer.h"
 #include "front_buffer_watch.h"
 #include "held_frame.h"
+#include "window_chain.h"
 #include "window_state.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool boardHoldsFrontBuffer()
 // Each front-buffer call of the game first shows what a paint left to it.
 void startFrontBufferCall()
 {
+    takeWantedModuleKeep();
     FrontBufferWatch& watch = frontBufferWatch;
     if (watch.renderingMissedByPaint) {
         watch.renderingMissedByPaint = 0;

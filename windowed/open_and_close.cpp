@@ -46,6 +46,7 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
                                      std::uint32_t colourFormat, std::uint32_t originLocation,
                                      std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
 {
+    takeWantedModuleKeep();
     // The runtime loads its default gamma here; one that does it on the
     // screen's own ramp needs none from us. No window, no picture to care for.
     ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
@@ -124,14 +125,21 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
     return runtimeEntry<EntryIndex::grSstControl>()(code);
 }
 
+// Ours is out of the window's chain before the runtime closes: a runtime
+// that chained itself in front of the window's procedure at its open puts
+// back the one it replaced at its close, which would take ours with it.
 void __stdcall grSstWinClose()
 {
+    takeWantedModuleKeep();
+    unchainWindowProcedure();
     runtimeEntry<EntryIndex::grSstWinClose>()();
     endWindowedSession();
 }
 
 void __stdcall grGlideShutdown()
 {
+    takeWantedModuleKeep();
+    unchainWindowProcedure();
     runtimeEntry<EntryIndex::grGlideShutdown>()();
     windowState.windowed = false;
     endWindowedSession();

@@ -54,10 +54,8 @@ void routeLive(MessageRoute* route, const ProcedureLink& link, UINT message, WPA
 {
     HWND window = link.window;
     // Chained in front of ours: from now on ours may never be taken out. The
-    // reference is taken by the page, once out of the image.
-    if (keepClaimedForChainInFront(link)) {
-        route->keepLoaded = 1;
-    }
+    // reference is taken at the game's next Glide call, not here.
+    noteChainInFront(link);
     RECT client;
     switch (message) {
     case WM_ERASEBKGND: {
@@ -111,7 +109,6 @@ __attribute__((force_align_arg_pointer)) void __stdcall routeWindowMessage(Messa
                                                                            UINT message, WPARAM wParam, LPARAM)
 {
     route->undo = nullptr;
-    route->keepLoaded = 0;
     ProcedureLink link{};
     int index = linkServing(window, &link);
     if (index == kLiveLink) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_exception.h"
 #include "child_notes.h"
 #include "entry_table.h"
 #include "glide_under_test.h"
@@ -469,6 +470,19 @@ volatile DWORD paletteChangeMilliseconds = 0;
 volatile LONG blitsFromDeadDCs = 0;
 volatile LONG selectedPaletteDeletions = 0;
 
+// A message to a window of this thread, as Windows delivers it (Wine
+// delivers it through a callback of its own that swallows any exception, as
+// a 64-bit Windows does for a 32-bit program's callbacks from the kernel).
+LRESULT callProcedureOf(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC)), window, message, wParam,
+                           lParam);
+}
+
+// Set by a case: the palette message goes straight to the realizing window's
+// procedure, on this thread.
+volatile bool paletteChangeCallsDirectly = false;
+
 UINT WINAPI paletteChangingRealize(HDC deviceContext)
 {
     UINT realized = realRealizePalette(deviceContext);
@@ -481,8 +495,13 @@ UINT WINAPI paletteChangingRealize(HDC deviceContext)
         beforePaletteChange();
     }
     DWORD started = GetTickCount();
-    SendMessageTimeoutA(HWND_BROADCAST, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(WindowFromDC(deviceContext)), 0,
-                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    HWND realizing = WindowFromDC(deviceContext);
+    if (paletteChangeCallsDirectly) {
+        callProcedureOf(realizing, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(realizing), 0);
+    } else {
+        SendMessageTimeoutA(HWND_BROADCAST, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(realizing), 0,
+                            SMTO_ABORTIFHUNG, 2000, nullptr);
+    }
     paletteChangeMilliseconds = GetTickCount() - started;
     realizingInto = nullptr;
     return realized;
@@ -520,6 +539,7 @@ void watchPaletteChanges(const std::string& what)
 
 volatile LONG paletteChangesHeard = 0;
 volatile bool closeAtPaletteChange = false;
+volatile bool raiseAtPaletteChange = false;
 
 LRESULT CALLBACK paletteGameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -528,6 +548,10 @@ LRESULT CALLBACK paletteGameProcedure(HWND window, UINT message, WPARAM wParam, 
         if (closeAtPaletteChange) {
             closeAtPaletteChange = false;
             loaded.glide.winClose();
+        }
+        if (raiseAtPaletteChange) {
+            raiseAtPaletteChange = false;
+            raiseGameException();
         }
         return 0;
     }
@@ -621,6 +645,62 @@ void closeInThePaletteMessageOfAPresent()
     DestroyWindow(window);
 }
 
+// The bitmaps our DLL makes, so that an unload can be seen giving them back.
+using DibSectionCall = HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
+DibSectionCall realCreateDIBSection = nullptr;
+std::vector<HBITMAP> bitmapsMade;
+
+HBITMAP WINAPI recordedCreateDIBSection(HDC deviceContext, const BITMAPINFO* info, UINT usage, void** bits,
+                                        HANDLE section, DWORD offset)
+{
+    HBITMAP bitmap = realCreateDIBSection(deviceContext, info, usage, bits, section, offset);
+    if (bitmap != nullptr) {
+        bitmapsMade.push_back(bitmap);
+    }
+    return bitmap;
+}
+
+// The game's palette message, sent inside the present of a paint of ours on
+// the window's thread, raises an exception that the game catches around its
+// dispatch: the paint is left, and the unload that follows neither waits
+// for it nor leaves anything behind.
+void exceptionInThePaletteMessageOfAPaint()
+{
+    const std::string what = "an exception the game catches, raised in its palette message inside a paint";
+    realCreateDIBSection = reinterpret_cast<DibSectionCall>(redirectImport(
+        loaded.ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&recordedCreateDIBSection)));
+    check(realCreateDIBSection != nullptr, what + ": our DLL does not import CreateDIBSection");
+    HWND window = openPaletteGame(what);
+    raiseAtPaletteChange = true;
+    paletteChangeCallsDirectly = true;
+    paletteChangeThread = GetCurrentThreadId();
+    InvalidateRect(window, nullptr, TRUE);
+
+    bool caught = callCatchingGameException(
+        [](void* painted) { callProcedureOf(static_cast<HWND>(painted), WM_PAINT, 0, 0); }, window);
+    paletteChangeCallsDirectly = false;
+
+    check(caught && !raiseAtPaletteChange, what + ": the game's handler never caught it");
+    check(accessViolationsSeen() == 0, what + ": an access violation");
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    check(SendMessageA(window, WM_APP, 0, 0) == 0, what + ": the game's answer did not come back");
+    check(!bitmapsMade.empty(), what + ": no bitmap was made");
+    char path[MAX_PATH];
+    GetModuleFileNameA(loaded.ours, path, sizeof path);
+    unloadGlideUnderTest(&loaded);
+    check(GetModuleHandleA(path) == nullptr, what + ": our DLL stayed loaded");
+    int live = 0;
+    for (HBITMAP bitmap : bitmapsMade) {
+        live += GetObjectType(bitmap) != 0 ? 1 : 0;
+    }
+    check(live == 0, what + ": the unload took the paint to be still inside and left the picture");
+    check(accessViolationsSeen() == 0, what + ": an access violation at the unload");
+    check(HeapValidate(GetProcessHeap(), 0, nullptr) != FALSE, what + ": the heap is corrupt");
+    check(GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&paletteGameProcedure),
+          what + ": the game's procedure is not the window's own again");
+    DestroyWindow(window);
+}
+
 void run(const std::string& caseName)
 {
     countAccessViolations();
@@ -652,6 +732,8 @@ void run(const std::string& caseName)
         swapWhileTheWindowsThreadPaintsOnAPaletteDisplay();
     } else if (caseName == "close-in-palette-change") {
         closeInThePaletteMessageOfAPresent();
+    } else if (caseName == "exception-in-palette-change") {
+        exceptionInThePaletteMessageOfAPaint();
     } else {
         check(false, "no case " + caseName);
     }

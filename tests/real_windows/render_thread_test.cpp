@@ -59,12 +59,15 @@ TEST(RenderThread, AnUnloadOrACloseThereKeepsEveryMessageOfTheWindowsThreadWhole
 // On a 256-colour desktop our present realizes its palette, and Windows may
 // then send WM_PALETTECHANGED to every top-level window and wait for them:
 // neither the window's thread, busy with a paint, nor the game's own
-// handler, run inside the present, may be hurt by it or stall the swap.
+// handler, run inside the present, may be hurt by it or stall the swap; an
+// exception the handler raises leaves nothing behind.
 TEST(RenderThread, APaletteMessageSentFromInsideOurPresentNeitherStallsNorHurtsIt)
 {
     const RenderThreadCase cases[] = {
         {"palette-change-during-paint", "the render thread's swap sending it while the window's thread paints"},
         {"close-in-palette-change", "the game closing Glide in its handler, inside the present of its swap"},
+        {"exception-in-palette-change",
+         "the game's handler raising an exception its dispatch catches, inside the present of a paint"},
     };
     expectEachCaseHolds(cases);
 }

@@ -117,6 +117,26 @@ PrivateMemory privateMemory()
     return memory;
 }
 
+// All the address space the process holds, reserved or committed, of every
+// kind.
+SIZE_T heldAddressSpace()
+{
+    SIZE_T held = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    auto* address = static_cast<unsigned char*>(nullptr);
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State != MEM_FREE) {
+            held += region.RegionSize;
+        }
+        unsigned char* next = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) {
+            break;
+        }
+        address = next;
+    }
+    return held;
+}
+
 class UnloadTest : public testing::Test {
 protected:
     // Loads our DLL over the stand-in and points its GDI imports at the books.
@@ -228,6 +248,41 @@ TEST_F(UnloadTest, ThreeHundredChainedSessionsLeaveNoCodeOrMemoryBehind)
     EXPECT_LT(after.executableRegions - before.executableRegions, 10);
     EXPECT_LT(static_cast<long>(after.committedPages) - static_cast<long>(before.committedPages), 150)
         << before.committedPages << " pages before, " << after.committedPages << " after";
+}
+
+// The code a window calls is never given back (a thread may be on its way
+// into it), so each load must find the one an earlier load made.
+TEST_F(UnloadTest, FiveHundredLoadCyclesHoldNoMoreThan64KBOfAddressSpaceInAll)
+{
+    window_ = createTestWindow(100, 100, 320, 240);
+    ASSERT_NE(window_, nullptr);
+    auto cycle = [this](int count) {
+        std::string failure = loadGlideUnderTest(&loaded_);
+        EXPECT_EQ(failure, "");
+        if (!failure.empty()) {
+            return false;
+        }
+        // Every other one unloaded still windowed.
+        bool opened = loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1) == 1u;
+        loaded_.glide.bufferSwap(1);
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        if (count % 2 == 0) {
+            loaded_.glide.winClose();
+        }
+        unloadGlideUnderTest(&loaded_);
+        return opened;
+    };
+    // What the system makes once, at the first loads, is not ours to count.
+    for (int warm = 0; warm < 10; ++warm) {
+        ASSERT_TRUE(cycle(warm));
+    }
+    SIZE_T before = heldAddressSpace();
+    for (int count = 0; count < 500; ++count) {
+        ASSERT_TRUE(cycle(count)) << "cycle " << count;
+    }
+    SIZE_T after = heldAddressSpace();
+    EXPECT_LE(static_cast<long>(after) - static_cast<long>(before), 64 * 1024)
+        << before / 1024 << " KB before, " << after / 1024 << " KB after";
 }
 
 TEST_F(UnloadTest, FullScreenOpenAfterAWindowedOneGivesTheSurfaceBack)

@@ -215,6 +215,80 @@ TEST_F(WindowProcedureTest, AnUnloadWhileWindowedGivesTheWindowItsProcedureBack)
     ASSERT_EQ(loadGlideUnderTest(&loaded_), "");
 }
 
+// A runtime that draws through OpenGL or Direct3D may chain a procedure of
+// its own in front of the window's at its open, and put back the one it
+// replaced at its close or shutdown.
+TEST_F(WindowProcedureTest, ARuntimeThatChainsItselfInAtItsOpenLeavesEverySessionRepaintingAndNothingOfOursLoaded)
+{
+    struct End {
+        const char* what;
+        void (*end)();
+    };
+    const End ends[] = {
+        {"a close", [] { glide().winClose(); }},
+        {"grGlideShutdown", [] { glide().glideShutdown(); }},
+    };
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.what);
+        TearDown();
+        SetUp();
+        window_ = createGameWindow(100, 100, 320, 240);
+        ASSERT_NE(window_, nullptr);
+        controls().setChainsWindow(1);
+        for (int session = 1; session <= 2; ++session) {
+            SCOPED_TRACE(testing::Message() << "session " << session);
+            ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+            fillLit(controls());
+            glide().bufferSwap(0);
+            paintOver(window_, kCover);
+            redrawNow(window_);
+            EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0)
+                << "the held frame was not painted again";
+
+            end.end();
+
+            EXPECT_EQ(procedureOf(window_), kGameProcedure);
+        }
+        controls().setChainsWindow(0);
+        char path[MAX_PATH];
+        GetModuleFileNameA(loaded_.ours, path, sizeof path);
+        unloadGlideUnderTest(&loaded_);
+        EXPECT_EQ(GetModuleHandleA(path), nullptr) << "our DLL stayed loaded after the game's FreeLibrary";
+        ASSERT_EQ(loadGlideUnderTest(&loaded_), "");
+    }
+}
+
+// A thread may hold the address of ours, read from the window or saved by
+// a subclass, and call it at any time: after a close and an unload too.
+TEST_F(WindowProcedureTest, AProcedureAddressTakenBeforeAnUnloadStillReachesTheGameAfterIt)
+{
+    const struct {
+        const char* what;
+        bool closeFirst;
+    } cases[] = {{"closed, then unloaded", true}, {"unloaded while windowed", false}};
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        showOneFrameInGameWindow(0);
+        auto taken = reinterpret_cast<WNDPROC>(procedureOf(window_));
+        ASSERT_NE(reinterpret_cast<LONG>(taken), kGameProcedure);
+        if (sample.closeFirst) {
+            glide().winClose();
+        }
+        unloadGlideUnderTest(&loaded_);
+
+        gameWindowLog.heard.clear();
+        EXPECT_EQ(CallWindowProcA(taken, window_, WM_APP + 6, 4, 5), gameAnswerTo(WM_APP + 6, 4));
+        ASSERT_EQ(gameWindowLog.heard.size(), 1u);
+        EXPECT_EQ(gameWindowLog.heard[0].lParam, 5);
+
+        // The next load serves its windows through the same code.
+        ASSERT_EQ(loadGlideUnderTest(&loaded_), "");
+        ASSERT_EQ(openIn(window_, kResolution640x480), 1u);
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(procedureOf(window_)), taken);
+        glide().winClose();
+    }
+}
+
 // A game whose window is Unicode: its class and procedure are the W forms.
 const wchar_t kWideTextSent[] = L"\x4E2D\x6587 \x03A9\x00E9\x20AC";  // none of it in one ANSI code page
 const wchar_t kWideTextAnswered[] = L"\x65E5\x672C \x0416\x00F1";

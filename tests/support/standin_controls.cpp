@@ -21,5 +21,6 @@ void resolveStandinControls(HMODULE standin, StandinControls* controls, std::str
     resolveExport(standin, "standinSetReadFails", &c.setReadFails, missing);
     resolveExport(standin, "standinHoldInside", &c.holdInside, missing);
     resolveExport(standin, "standinOverlappingCalls", &c.overlappingCalls, missing);
+    resolveExport(standin, "standinSetChainsWindow", &c.setChainsWindow, missing);
     resolveExport(standin, "_grLfbReadRegion@28", &c.readRegion, missing);
 }

@@ -26,6 +26,7 @@ struct StandinControls {
     StandinSetReadFailsFunction setReadFails;
     StandinHoldInsideFunction holdInside;
     StandinOverlappingCallsFunction overlappingCalls;
+    StandinSetChainsWindowFunction setChainsWindow;
     // The stand-in's own grLfbReadRegion, reached without our DLL in between.
     std::uint32_t(__stdcall* readRegion)(std::uint32_t buffer, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                                          std::uint32_t height, std::uint32_t stride, void* destination);

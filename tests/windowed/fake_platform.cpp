@@ -308,7 +308,9 @@ LONG writeWindowLong(const char* name, HWND window, int index, LONG value)
 {
     log(name, {word(window), word(index), word(value)});
     auto found = fake.procedures.find(window);
-    if (index != GWL_WNDPROC || found == fake.procedures.end()) {
+    bool refused = std::find(fake.refusingWindows.begin(), fake.refusingWindows.end(), window) !=
+                   fake.refusingWindows.end();
+    if (index != GWL_WNDPROC || found == fake.procedures.end() || refused) {
         return 0;
     }
     LONG previous = found->second;
@@ -398,10 +400,18 @@ HMODULE WINAPI fakeLoadLibraryA(LPCSTR path)
     return reinterpret_cast<HMODULE>(0x4000);
 }
 
-BOOL WINAPI fakeFreeLibrary(HMODULE module)
+// The process's page, recorded for the test's later loads only: each test
+// starts as a fresh process does.
+void* WINAPI fakeRecordedProcessPage()
 {
-    log("FreeLibrary", {word(module)});
-    return TRUE;
+    return fake.recordedPage;
+}
+
+void WINAPI fakeRecordProcessPage(void* page)
+{
+    if (fake.recordedPage == nullptr) {
+        fake.recordedPage = page;
+    }
 }
 
 }  // namespace
@@ -421,6 +431,7 @@ const WindowPlatform kFakeWindowPlatform = {
     fakeGetWindowLongA, fakeSetWindowLongA, fakeCallWindowProcA,
     fakeGetWindowLongW, fakeSetWindowLongW, fakeCallWindowProcW,
     fakeInvalidateRect,
-    fakeGetModuleFileNameA, fakeLoadLibraryA, fakeFreeLibrary,
+    fakeGetModuleFileNameA, fakeLoadLibraryA,
+    fakeRecordedProcessPage, fakeRecordProcessPage,
     fakeEnterCriticalSection, LeaveCriticalSection,
 };

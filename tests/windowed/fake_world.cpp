@@ -82,11 +82,13 @@ void installFakes()
     }
     fake.rampFails = false;
     fake.procedures.clear();
+    fake.refusingWindows.clear();
     fake.styles.clear();
     fake.unicodeWindows.clear();
     fake.windowThread = kFakeCurrentThread;
     fake.ownModulePath = "C:\\Games\\Glide Game\\glide2x.dll";
     fake.loadedPaths.clear();
+    fake.recordedPage = nullptr;
     fake.queryResult = 0;
     fake.queryWords.clear();
     fake.runtimeSetsScreenRamp = false;

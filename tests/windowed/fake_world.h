@@ -92,6 +92,8 @@ struct FakeWorld {
     // Window procedures, as GWL_WNDPROC words; a window without one refuses
     // SetWindowLong. Unicode windows are set and called through the W forms.
     std::map<HWND, LONG> procedures;
+    // Windows whose procedure can be read but no longer set.
+    std::vector<HWND> refusingWindows;
     std::map<HWND, LONG> styles;
     std::vector<HWND> unicodeWindows;
     DWORD windowThread;  // the thread every window belongs to
@@ -99,6 +101,8 @@ struct FakeWorld {
     // loaded by path through the seam.
     std::string ownModulePath;
     std::vector<std::string> loadedPaths;
+    // The procedure page recorded for later loads of the test's process.
+    void* recordedPage;
     // Gamma tables made, counted through windowed/'s seam.
     int gammaTableBuilds;
 

@@ -3,9 +3,13 @@
 // something chains in front of it.
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "board_codes.h"
+#include "caught_exception.h"
+#include "front_buffer_calls.h"
 #include "observed_entries.h"
 #include "windowed_fixture.h"
 
@@ -28,6 +32,10 @@ std::vector<HeardMessage> laterHeard;
 void (*gamePaint)() = nullptr;
 // What the game does inside its own WM_PALETTECHANGED, if anything.
 void (*gamePaletteChanged)() = nullptr;
+// The message inside which the game's procedure raises an exception, if any.
+UINT gameRaisesAt = 0;
+// What the game does inside its own WM_DISPLAYCHANGE, if anything.
+void (*gameDisplayChange)() = nullptr;
 
 LRESULT answerTo(UINT message)
 {
@@ -37,11 +45,17 @@ LRESULT answerTo(UINT message)
 LRESULT CALLBACK gameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     gameHeard.push_back(HeardMessage{window, message, wParam, lParam});
+    if (gameRaisesAt != 0 && message == gameRaisesAt) {
+        raiseGameException();
+    }
     if (message == WM_PAINT && gamePaint != nullptr) {
         gamePaint();
     }
     if (message == WM_PALETTECHANGED && gamePaletteChanged != nullptr) {
         gamePaletteChanged();
+    }
+    if (message == WM_DISPLAYCHANGE && gameDisplayChange != nullptr) {
+        gameDisplayChange();
     }
     return answerTo(message);
 }
@@ -68,6 +82,8 @@ protected:
         laterHeard.clear();
         gamePaint = nullptr;
         gamePaletteChanged = nullptr;
+        gameRaisesAt = 0;
+        gameDisplayChange = nullptr;
         fake.procedures[kWindow] = kGameProcedure;
         fake.procedures[kOtherWindow] = kGameProcedure;
     }
@@ -172,7 +188,13 @@ TEST_F(WindowProcedureTest, GrGlideShutdownEndsTheSessionAndLetsControlThrough)
 
     grGlideShutdown();
 
-    EXPECT_EQ(callNames().front(), "grGlideShutdown") << "forwarded first";
+    std::vector<std::string> names = callNames();
+    auto firstRuntimeCall = std::find_if(names.begin(), names.end(),
+                                         [](const std::string& name) { return name.compare(0, 2, "gr") == 0; });
+    ASSERT_NE(firstRuntimeCall, names.end());
+    EXPECT_EQ(*firstRuntimeCall, "grGlideShutdown") << "forwarded first";
+    EXPECT_LT(firstRuntimeCall - names.begin(), std::find(names.begin(), names.end(), "DeleteDC") - names.begin())
+        << "the surface went before the runtime was shut down";
     EXPECT_EQ(windowState.surface, nullptr);
     EXPECT_TRUE(fake.liveObjects.empty());
     EXPECT_EQ(fake.strayDeletions, 0);
@@ -186,6 +208,8 @@ TEST_F(WindowProcedureTest, ASubclassSetAfterOursSurvivesTheEndsAndKeepsTheDllLo
     grBufferSwap(0);
     chainLaterProcedure();
     send(WM_APP);
+    EXPECT_TRUE(fake.loadedPaths.empty()) << "a loader call inside a window message";
+    grBufferSwap(0);
     ASSERT_EQ(fake.loadedPaths, (std::vector<std::string>{fake.ownModulePath}))
         << "a chain through ours must keep this DLL loaded";
 
@@ -637,6 +661,292 @@ TEST_F(WindowProcedureTest, TheWindowsDestructionEndsTheChainWithNothingToPutBac
 
     EXPECT_EQ(countCalls("SetWindowLongA"), 0);
     EXPECT_TRUE(fake.loadedPaths.empty());
+}
+
+// A runtime that draws through OpenGL or Direct3D may chain a procedure of
+// its own in front of the window's at its open, and put back the one it
+// replaced at its close or shutdown.
+LONG runtimeReplaced = 0;
+
+LRESULT CALLBACK runtimeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return reinterpret_cast<WNDPROC>(runtimeReplaced)(window, message, wParam, lParam);
+}
+
+void runtimeChainsItselfAtItsOpen(const char* name)
+{
+    std::string call = name;
+    if (call == "grSstWinOpen") {
+        runtimeReplaced = fake.procedures[kWindow];
+        fake.procedures[kWindow] = reinterpret_cast<LONG>(&runtimeProcedure);
+    } else if ((call == "grSstWinClose" || call == "grGlideShutdown") && runtimeReplaced != 0) {
+        fake.procedures[kWindow] = runtimeReplaced;
+        runtimeReplaced = 0;
+    }
+}
+
+TEST_F(WindowProcedureTest, ARuntimeThatChainsItselfInAtItsOpenLeavesEverySessionOnTheWindowItsRepaints)
+{
+    const Arrangement ends[] = {
+        {"a close", [] { grSstWinClose(); }},
+        {"grGlideShutdown", [] { grGlideShutdown(); }},
+    };
+    for (const Arrangement& end : ends) {
+        SCOPED_TRACE(end.what);
+        startAfresh();
+        SetUp();
+        runtimeReplaced = 0;
+        fake.atCall = runtimeChainsItselfAtItsOpen;
+        for (int session = 1; session <= 2; ++session) {
+            SCOPED_TRACE(testing::Message() << "session " << session);
+            ASSERT_EQ(openWindowed(320, 200), 1u);
+            EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure())) << "not chained";
+            grBufferSwap(0);
+            fake.calls.clear();
+            gameHeard.clear();
+            EXPECT_EQ(send(WM_PAINT), answerTo(WM_PAINT));
+            EXPECT_EQ(gameHeard.size(), 1u);
+            EXPECT_EQ(blits(), 1) << "the held frame is not painted again";
+
+            end.arrange();
+
+            EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+        }
+        fake.atCall = nullptr;
+        EXPECT_TRUE(fake.loadedPaths.empty()) << "kept the DLL loaded for a chain that was undone";
+    }
+}
+
+// A game that puts its own procedure back itself, cutting ours out: nothing
+// calls ours any more, so nothing of ours is left in the chain.
+TEST_F(WindowProcedureTest, AGameThatPutsItsOwnProcedureBackLeavesOursTakenOut)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    fake.procedures[kWindow] = kGameProcedure;
+
+    grSstWinClose();
+
+    EXPECT_TRUE(fake.loadedPaths.empty()) << "kept the DLL loaded for a chain that was undone";
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure())) << "not chained again";
+}
+
+TEST_F(WindowProcedureTest, TheReferenceAChainInFrontWantsIsTakenAtTheGamesNextGlideCallNotInAMessage)
+{
+    const Arrangement nextCalls[] = {
+        {"a swap", [] { grBufferSwap(0); }},
+        {"a front-buffer read",
+         [] {
+             std::uint16_t pixel = 0;
+             frontBufferReadRegion(kFrontBuffer, 0, 0, 1, 1, 2, &pixel);
+         }},
+        {"a reopen", [] { ASSERT_EQ(open(kWindow), 1u); }},
+        {"a close", [] { grSstWinClose(); }},
+        {"grGlideShutdown", [] { grGlideShutdown(); }},
+    };
+    for (const Arrangement& next : nextCalls) {
+        SCOPED_TRACE(next.what);
+        startAfresh();
+        SetUp();
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        grBufferSwap(0);
+        chainLaterProcedure();
+        fake.calls.clear();
+        for (UINT message : {static_cast<UINT>(WM_APP), static_cast<UINT>(WM_PAINT), static_cast<UINT>(WM_SIZE)}) {
+            send(message);
+        }
+        EXPECT_EQ(countCalls("LoadLibraryA"), 0) << "a loader call inside a window message";
+
+        next.arrange();
+
+        EXPECT_EQ(fake.loadedPaths, (std::vector<std::string>{fake.ownModulePath}));
+        grSstWinClose();
+        EXPECT_EQ(fake.loadedPaths.size(), 1u) << "one reference, taken once";
+        EXPECT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(&laterProcedure)) << "their chain was cut";
+    }
+}
+
+TEST_F(WindowProcedureTest, AWindowWhoseProcedureCannotBeGivenBackGoesOnReachingTheGame)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    const LONG ours = reinterpret_cast<LONG>(chainedProcedure());
+    fake.refusingWindows.push_back(kWindow);
+    grSstWinClose();
+    ASSERT_EQ(fake.procedures[kWindow], ours);
+    // Another session's close, which takes the slot of the window ours was
+    // last taken out of.
+    fake.liveWindows.push_back(kOtherWindow);
+    ASSERT_EQ(open(kOtherWindow), 1u);
+    grSstWinClose();
+    ASSERT_TRUE(gameProcedureIsTheWindowsOwn(kOtherWindow));
+
+    fake.calls.clear();
+    gameHeard.clear();
+    EXPECT_EQ(send(WM_APP + 1, 5, 6), answerTo(WM_APP + 1));
+    EXPECT_EQ(send(WM_PAINT), answerTo(WM_PAINT));
+    ASSERT_EQ(gameHeard.size(), 2u);
+    EXPECT_EQ(gameHeard[0].wParam, 5u);
+    EXPECT_EQ(gameHeard[0].lParam, 6);
+    EXPECT_EQ(blits(), 0) << "painted after the close";
+    DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+    gameHeard.clear();
+    EXPECT_EQ(send(WM_APP + 2, 7, 8), answerTo(WM_APP + 2));
+    ASSERT_EQ(gameHeard.size(), 1u);
+    EXPECT_EQ(gameHeard[0].wParam, 7u);
+}
+
+TEST_F(WindowProcedureTest, AMessageAlreadyOnItsWayToOursAtTheCloseReachesTheGamesProcedure)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    // What a sender read from the window just before the close.
+    auto onItsWay = reinterpret_cast<WNDPROC>(fake.procedures[kWindow]);
+    grSstWinClose();
+    ASSERT_TRUE(gameProcedureIsTheWindowsOwn());
+
+    fake.calls.clear();
+    gameHeard.clear();
+    EXPECT_EQ(onItsWay(kWindow, WM_PAINT, 0, 0), answerTo(WM_PAINT));
+    EXPECT_EQ(onItsWay(kWindow, WM_APP + 3, 9, 10), answerTo(WM_APP + 3));
+    ASSERT_EQ(gameHeard.size(), 2u);
+    EXPECT_EQ(gameHeard[1].wParam, 9u);
+    EXPECT_EQ(gameHeard[1].lParam, 10);
+    EXPECT_EQ(blits(), 0) << "painted after the close";
+}
+
+// A subclass the game sets after ours on each of several windows.
+std::map<HWND, LONG> laterPreviousOf;
+
+LRESULT CALLBACK laterProcedureOfEach(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    laterHeard.push_back(HeardMessage{window, message, wParam, lParam});
+    return reinterpret_cast<WNDPROC>(laterPreviousOf[window])(window, message, wParam, lParam);
+}
+
+TEST_F(WindowProcedureTest, OnceEveryLinkLeftInFrontOfASubclassIsTakenTheNextWindowIsNotChainedAndNoMessageIsLost)
+{
+    scriptWindow(RECT{100, 100, 428, 327}, RECT{0, 0, 320, 200});
+    laterPreviousOf.clear();
+    std::vector<HWND> stranded;
+    for (int index = 0; index < kStrandedLinks; ++index) {
+        HWND window = reinterpret_cast<HWND>(0x7000 + 0x10 * index);
+        fake.liveWindows.push_back(window);
+        fake.procedures[window] = kGameProcedure;
+        // The reopen onto the next window leaves ours in front of the last.
+        ASSERT_EQ(open(window), 1u);
+        ASSERT_EQ(fake.procedures[window], reinterpret_cast<LONG>(chainedProcedure()));
+        laterPreviousOf[window] = fake.procedures[window];
+        fake.procedures[window] = reinterpret_cast<LONG>(&laterProcedureOfEach);
+        stranded.push_back(window);
+    }
+    grSstWinClose();
+
+    fake.calls.clear();
+    ASSERT_EQ(open(kWindow), 1u);
+    EXPECT_TRUE(gameProcedureIsTheWindowsOwn()) << "chained where ours could not be left in place";
+    grBufferSwap(0);
+    EXPECT_EQ(blits(), 1) << "its frames are still shown at the swaps";
+    for (int unloaded = 0; unloaded < 2; ++unloaded) {
+        SCOPED_TRACE(unloaded != 0 ? "after the unload" : "loaded");
+        for (HWND window : stranded) {
+            gameHeard.clear();
+            laterHeard.clear();
+            EXPECT_EQ(send(WM_APP + 4, word(window), 3, window), answerTo(WM_APP + 4));
+            ASSERT_EQ(gameHeard.size(), 1u);
+            EXPECT_EQ(gameHeard[0].window, window);
+            EXPECT_EQ(gameHeard[0].wParam, word(window));
+            EXPECT_EQ(laterHeard.size(), 1u);
+        }
+        DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+    }
+}
+
+// A game that restarts its renderer inside a window message ours finishes:
+// our DLL unloaded, loaded again and the screen opened again, all inside the
+// game's procedure. The message, begun under the first load, must not be
+// finished by the second's code.
+std::size_t callsWhenTheGameReturned = 0;
+
+TEST_F(WindowProcedureTest, AMessageBegunUnderOneLoadIsNotFinishedByTheNext)
+{
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    grBufferSwap(0);
+    gameDisplayChange = [] {
+        DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+        // The fresh image of the next load.
+        makeSurfaceGuard();
+        makeProcedureLinkGuard();
+        windowState = kWindowStateAtLoad;
+        windowGamma = WindowGamma{};
+        windowChain = WindowChain{};
+        ASSERT_EQ(open(kWindow), 1u);
+        grBufferSwap(0);
+        callsWhenTheGameReturned = fake.calls.size();
+    };
+    fake.bitsPerPixel = 16;
+
+    EXPECT_EQ(send(WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768)), answerTo(WM_DISPLAYCHANGE));
+
+    gameDisplayChange = nullptr;
+    ASSERT_EQ(fake.procedures[kWindow], reinterpret_cast<LONG>(chainedProcedure())) << "the reopen chained nothing";
+    std::vector<FakeCall> after(fake.calls.begin() + callsWhenTheGameReturned, fake.calls.end());
+    EXPECT_TRUE(after.empty()) << after.size() << " calls after the game's procedure returned, the first "
+                               << (after.empty() ? "" : after[0].name);
+    // The second load's own messages are finished by it.
+    fake.calls.clear();
+    send(WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768));
+    EXPECT_GT(countCalls("GetDeviceCaps"), 0);
+}
+
+// A game that catches exceptions around its message dispatch, and one of its
+// window's messages that raises: inside the game's procedure, or inside our
+// finish (the game's palette message, sent on the same thread by the
+// present's RealizePalette on a 256-colour desktop).
+TEST_F(WindowProcedureTest, AnExceptionThroughAMessageLeavesNothingThatStopsTheUnload)
+{
+    const struct {
+        const char* what;
+        UINT raisedIn;
+        UINT sent;
+        WPARAM wParam;
+        bool paletteDesktop;
+    } cases[] = {
+        {"the game's paint", WM_PAINT, WM_PAINT, 0, false},
+        {"the game's erase", WM_ERASEBKGND, WM_ERASEBKGND, 0xE0E0, false},
+        {"the game's resize", WM_SIZE, WM_SIZE, SIZE_RESTORED, false},
+        {"the game's display change", WM_DISPLAYCHANGE, WM_DISPLAYCHANGE, 24, false},
+        {"the game's palette message inside our paint's present", WM_PALETTECHANGED, WM_PAINT, 0, true},
+    };
+    for (const auto& sample : cases) {
+        SCOPED_TRACE(sample.what);
+        startAfresh();
+        SetUp();
+        fake.bitsPerPixel = sample.paletteDesktop ? 8 : 24;
+        fake.paletteDevice = sample.paletteDesktop;
+        ASSERT_EQ(openWindowed(320, 200), 1u);
+        grBufferSwap(0);
+        paletteWatch = PaletteChangeWatch{};
+        fake.atCall = sample.paletteDesktop ? sendPaletteChangeAtRealize : nullptr;
+        gameRaisesAt = sample.raisedIn;
+        static UINT sent;
+        static WPARAM sentWord;
+        sent = sample.sent;
+        sentWord = sample.wParam;
+
+        bool caught = callCatchingGameException([](void*) { send(sent, sentWord); }, nullptr);
+
+        fake.atCall = nullptr;
+        gameRaisesAt = 0;
+        ASSERT_TRUE(caught);
+        gameHeard.clear();
+        EXPECT_EQ(send(WM_APP, 1, 2), answerTo(WM_APP));
+        EXPECT_EQ(gameHeard.size(), 1u);
+        DllMain(kOwnModule, DLL_PROCESS_DETACH, nullptr);
+        EXPECT_EQ(windowState.surface, nullptr) << "the unload waited for a message it took to be inside";
+        EXPECT_TRUE(gameProcedureIsTheWindowsOwn());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "gdi_platform.h"
 #include "palette_loans.h"
 #include "runtime_calls.h"
+#include "unwind_undo.h"
 #include "window_gamma.h"
 #include "window_platform.h"
 
@@ -87,6 +88,36 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
 
 }  // namespace
 
+namespace {
+
+// A present's palette realized with the guard let go.
+struct LentRealize {
+    HWND window;
+    HDC target;
+    PaletteLoan loan;
+    HPALETTE applicationPalette;
+};
+
+void realizeLentPalette(void* argument)
+{
+    auto* realize = static_cast<LentRealize*>(argument);
+    selectAndRealizePalette(realize->target, realize->loan.palette, &realize->applicationPalette);
+}
+
+// The game's palette handler raised an exception that its own handler
+// catches: the present ends here, giving back the DC and the loan, whose
+// record is on the stack being unwound.
+void endUnwoundPresent(void* argument)
+{
+    auto* realize = static_cast<LentRealize*>(argument);
+    closePresent(realize->window, realize->target, realize->applicationPalette);
+    guardSurface();
+    endPaletteLoan(&realize->loan);
+    unguardSurface();
+}
+
+}  // namespace
+
 void presentHeldFrame(const RECT& client)
 {
     WindowSurface* surface = windowState.surface;
@@ -95,8 +126,7 @@ void presentHeldFrame(const RECT& client)
     if (target == nullptr) {
         return;
     }
-    HPALETTE applicationPalette = nullptr;
-    PaletteLoan loan{};
+    LentRealize realize{window, target, PaletteLoan{}, nullptr};
     bool lent = surface->display().palette;
     if (lent) {
         // RealizePalette may send WM_PALETTECHANGED to every top-level
@@ -105,18 +135,18 @@ void presentHeldFrame(const RECT& client)
         // it, and the game's own handler, run inside this call, could close
         // or reopen Glide under the present.
         std::uint32_t generation = windowState.surfaceGeneration;
-        lendPalette(&loan, surface->palette());
+        lendPalette(&realize.loan, surface->palette());
         unguardSurface();
-        applicationPalette = selectAndRealizePalette(target, loan.palette);
+        callUndoingOnUnwind(realizeLentPalette, endUnwoundPresent, &realize);
         guardSurface();
         surface = windowState.surfaceGeneration == generation ? windowState.surface : nullptr;
     }
     if (surface != nullptr) {
         surface->showIn(target, client.right, client.bottom);
     }
-    closePresent(window, target, applicationPalette);
+    closePresent(window, target, realize.applicationPalette);
     if (lent) {
-        endPaletteLoan(&loan);
+        endPaletteLoan(&realize.loan);
     }
 }
 

@@ -56,9 +56,8 @@ void givePaletteBack(HPALETTE palette)
     }
 }
 
-HPALETTE selectAndRealizePalette(HDC deviceContext, HPALETTE palette)
+void selectAndRealizePalette(HDC deviceContext, HPALETTE palette, HPALETTE* previous)
 {
-    HPALETTE previous = gdiPlatform.selectPalette(deviceContext, palette, FALSE);
+    *previous = gdiPlatform.selectPalette(deviceContext, palette, FALSE);
     gdiPlatform.realizePalette(deviceContext);
-    return previous;
 }

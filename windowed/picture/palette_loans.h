@@ -23,5 +23,6 @@ void endPaletteLoan(PaletteLoan* loan);
 void givePaletteBack(HPALETTE palette);
 
 // Selects the palette into the DC in the foreground and realizes it there;
-// gives back the palette the DC held before.
-HPALETTE selectAndRealizePalette(HDC deviceContext, HPALETTE palette);
+// the palette the DC held before is stored in `previous` before the realize,
+// whose palette message may leave this call by an exception.
+void selectAndRealizePalette(HDC deviceContext, HPALETTE palette, HPALETTE* previous);

@@ -98,7 +98,9 @@ void WindowSurface::release()
 
 HPALETTE WindowSurface::applyPalette(HDC deviceContext)
 {
-    return selectAndRealizePalette(deviceContext, palette_);
+    HPALETTE previous = nullptr;
+    selectAndRealizePalette(deviceContext, palette_, &previous);
+    return previous;
 }
 
 void WindowSurface::buildPalette()

@@ -1,18 +1,27 @@
 #pragma once
 // The window procedure a chained window calls lives outside this DLL's
-// image: a few bytes of code copied into pages of their own, made once per
-// load of the DLL, with the links it serves beside them. While the DLL is
-// loaded the code asks the DLL what to do with each message; the game's
-// procedure is always called from the page, never from the image, so a
-// game that unloads the DLL inside any message returns into code that is
-// still there. Once the detach has marked the page, the code hands every
-// message of a window it still serves straight on to the game's
-// procedure, and never enters the image again.
+// image: a few bytes of code copied into a page of their own, with the
+// links it serves beside them. There is one such page in a process, made
+// by the first load of the DLL that chains a window and never given back:
+// a thread may have taken its address (inside DispatchMessage, SendMessage
+// or a CallWindowProc with an address saved) and not yet run its first
+// instruction, and no count can see that thread. A later load finds the
+// page again (process_page_registry.h) and serves its messages from then on.
+//
+// While a load of the DLL is there the code asks it what to do with each
+// message; the game's procedure is always called from the page, never from
+// the image, so a game that unloads the DLL inside any message returns into
+// code that is still there. Once the detach has marked the page, the code
+// hands every message of a window it still serves straight on to the game's
+// procedure, and never enters the image again. Each route carries the load
+// it began under: a message begun under one load never enters another's
+// code on its way back.
 //
 // The code counts the messages inside the image (in the DLL's route or
-// finish) and those anywhere in the page (the game's procedure called from
-// it among them), so that the detach can wait for the image to be left
-// and free the page once nothing is in it and no window still calls it.
+// finish) so that the detach can wait for the image to be left. A frame of
+// the system's structured exception handling around its calls into the
+// image takes a message's count back out when an exception passes through
+// on its way to a handler of the game's.
 
 #include <windows.h>
 
@@ -44,8 +53,6 @@ enum MessageRouteKind : std::uint32_t {
 };
 
 using UndoCall = BOOL(WINAPI*)(HDC deviceContext, int saved);
-using KeepLibraryCall = HMODULE(WINAPI*)(LPCSTR path);
-using DropLibraryCall = BOOL(WINAPI*)(HMODULE module);
 
 struct ProcedurePage;
 
@@ -60,22 +67,17 @@ struct MessageRoute {
     UndoCall undo;
     HDC undoContext;
     int undoSaved;
+    // The page's own, set before the route is called.
     ProcedurePage* page;
     std::uint32_t framesShownBefore;  // the DLL's own, for its finish
-    // Not 0: once out of the image, and only while the DLL is still loaded,
-    // the page takes a reference on the DLL (the page's keepLibrary with its
-    // path) before it goes on with the message. A loader call inside the
-    // image could wait for the loader lock that an unload on another thread
-    // holds while it waits for the image to be left. Should that unload
-    // have finished before the reference was had, what was loaded is a
-    // fresh copy of the DLL, and the page gives it back (dropLibrary).
-    std::uint32_t keepLoaded;
+    std::uint32_t generation;         // the page's: the load this message began under
+    std::uint32_t countedInImage;     // the page's: the message holds a count of inImage
 };
 static_assert(offsetof(MessageRoute, answer) == 4 && offsetof(MessageRoute, procedure) == 8 &&
                   offsetof(MessageRoute, callProcedure) == 12 && offsetof(MessageRoute, undo) == 16 &&
                   offsetof(MessageRoute, undoContext) == 20 && offsetof(MessageRoute, undoSaved) == 24 &&
-                  offsetof(MessageRoute, page) == 28 && offsetof(MessageRoute, keepLoaded) == 36 &&
-                  sizeof(MessageRoute) == 40,
+                  offsetof(MessageRoute, page) == 28 && offsetof(MessageRoute, generation) == 36 &&
+                  offsetof(MessageRoute, countedInImage) == 40 && sizeof(MessageRoute) == 44,
               "the page's code reads the route at these offsets");
 
 using RouteCall = void(__stdcall*)(MessageRoute* route, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,38 +85,45 @@ using RouteCall = void(__stdcall*)(MessageRoute* route, HWND window, UINT messag
 // The live window's link first, then the window ours was last taken out
 // of, then those left in front of a later subclass.
 constexpr int kPageLinks = 10;
+constexpr int kPageSignatureWords = 4;
 
 struct ProcedurePage {
-    std::uint32_t dllLoaded;  // cleared by the detach, never set again
+    std::uint32_t dllLoaded;  // set by a load that serves the page, cleared by its detach
     RouteCall route;
     RouteCall finish;
     // Messages inside the DLL's route or finish: the page counts one in
     // before it looks at dllLoaded, so a detach that has cleared dllLoaded
     // and then finds none in knows none can come.
     volatile LONG inImage;
-    // Messages anywhere in the page's code, the game's procedure called from
-    // it included.
-    volatile LONG inPage;
-    // The system's own LoadLibraryA and FreeLibrary (the page calls them
-    // outside the image), with ownPath, for the route's keepLoaded.
-    KeepLibraryCall keepLibrary;
-    DropLibraryCall dropLibrary;
+    // Raised by each load that takes the page up, before it sets dllLoaded.
+    std::uint32_t generation;
+    // Not 0 while a load serves the page: a second copy of the DLL loaded
+    // beside it (from another path) makes a page of its own.
+    volatile std::uint32_t taken;
+    // The exception handler of the frame around the route and the finish:
+    // the image's own, set by the load that serves the page.
+    void* unwindHandler;
+    ProcedurePage* self;
+    std::uint32_t signature[kPageSignatureWords];
     ProcedureLink links[kPageLinks];
-    char ownPath[MAX_PATH];  // empty when it did not fit
 };
 static_assert(offsetof(ProcedurePage, route) == 4 && offsetof(ProcedurePage, finish) == 8 &&
-                  offsetof(ProcedurePage, inImage) == 12 && offsetof(ProcedurePage, inPage) == 16 &&
-                  offsetof(ProcedurePage, keepLibrary) == 20 && offsetof(ProcedurePage, dropLibrary) == 24 &&
-                  offsetof(ProcedurePage, links) == 28 && offsetof(ProcedurePage, ownPath) == 28 + 16 * kPageLinks,
+                  offsetof(ProcedurePage, inImage) == 12 && offsetof(ProcedurePage, generation) == 16 &&
+                  offsetof(ProcedurePage, unwindHandler) == 24 && offsetof(ProcedurePage, links) == 48,
               "the page's code reads the page at these offsets");
 
-// Makes a page whose code calls these two; null if the memory could not be had.
-ProcedurePage* makeProcedurePage(RouteCall route, RouteCall finish);
-// Whether a thread is inside the page's code, or inside the DLL through it.
+// The page this process's earlier loads made, if `recorded` is one: its
+// memory, signature and code are checked before anything of it is read
+// as a page. Null otherwise.
+ProcedurePage* trustedProcedurePage(void* recorded);
+// Makes a page with no link and no load serving it; null if the memory
+// could not be had.
+ProcedurePage* makeProcedurePage();
+// A load takes the page up (false: another load of the DLL serves it) and
+// gives it up at its detach, once no message is inside its image.
+bool takeProcedurePage(ProcedurePage* page, RouteCall route, RouteCall finish);
+void giveUpProcedurePage(ProcedurePage* page);
+// Whether a thread is inside the DLL through the page.
 bool messageInImage(const ProcedurePage* page);
-bool messageInPage(const ProcedurePage* page);
-// Gives the page's memory back: only once no window calls it and no message
-// is in it.
-void freeProcedurePage(ProcedurePage* page);
 // The window procedure the page's code is.
 WNDPROC pageProcedure(const ProcedurePage* page);

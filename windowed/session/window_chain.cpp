@@ -54,12 +54,9 @@ LONG setProcedure(const ProcedureLink& link, LONG procedure)
                         : windowPlatform.setWindowLongA(link.window, GWL_WNDPROC, procedure);
 }
 
-// The game's procedure is the window's own again; the link is let go only
-// after, kept as the former link, so that a message that found ours just
-// before still reaches the game's.
-void giveBackGameProcedure(const ProcedureLink& link)
+// Taken out: kept as the former link, for a message already on its way.
+void formerLink(const ProcedureLink& link)
 {
-    setProcedure(link, reinterpret_cast<LONG>(link.gameProcedure));
     LinkGuard guard;
     *linkAt(kFormerLink) = link;
     if (linkAt(kLiveLink)->window == link.window) {
@@ -67,24 +64,41 @@ void giveBackGameProcedure(const ProcedureLink& link)
     }
 }
 
+// The image's own path, for the reference that keeps it loaded; empty when
+// it did not fit.
+char ownPath[MAX_PATH];
+
+// The game's procedure is the window's own again; the link is let go only
+// after, kept as the former link, so that a message that found ours just
+// before still reaches the game's. False, with nothing let go, where the
+// procedure could not be given back.
+bool giveBackGameProcedure(const ProcedureLink& link)
+{
+    if (setProcedure(link, reinterpret_cast<LONG>(link.gameProcedure)) == 0) {
+        return false;
+    }
+    formerLink(link);
+    return true;
+}
+
 // Whether this DLL should take a reference of its own, once: a window whose
-// chain runs through ours keeps it loaded if it can. Decided here; taken by
-// the caller outside the image's loader-free part where needed.
+// chain runs through ours keeps it loaded if it can.
 bool claimModuleKeep()
 {
     WindowChain& chain = windowChain;
     LinkGuard guard;
-    if (chain.moduleKept || chain.page->ownPath[0] == '\0') {
+    chain.keepWanted = false;
+    if (chain.moduleKept || ownPath[0] == '\0') {
         return false;
     }
     chain.moduleKept = true;
     return true;
 }
 
-// From a Glide call (a close), never from inside a message.
+// From a Glide call, never from inside a message.
 void keepModuleLoaded()
 {
-    if (claimModuleKeep() && windowPlatform.loadLibraryA(windowChain.page->ownPath) == nullptr) {
+    if (claimModuleKeep() && windowPlatform.loadLibraryA(ownPath) == nullptr) {
         LinkGuard guard;
         windowChain.moduleKept = false;
     }
@@ -105,14 +119,89 @@ int strandedIndexOf(HWND window)
     return -1;
 }
 
+// Left in the chain, the live link passes every message on, this DLL loaded
+// or not. Room for it was made sure of at the chaining.
+void strandLiveLink(const ProcedureLink& link)
+{
+    int room = strandedIndexOf(nullptr);
+    LinkGuard guard;
+    if (room >= 0) {
+        *linkAt(room) = link;
+    }
+    if (linkAt(kLiveLink)->window == link.window) {
+        *linkAt(kLiveLink) = ProcedureLink{};
+    }
+}
+
+// Ours out of the live window's chain, or left in it passing messages on.
+// True when it was left in front of something chained since.
+bool takeOutLiveLink()
+{
+    ProcedureLink link = readLink(kLiveLink);
+    if (link.window == nullptr) {
+        return false;
+    }
+    if (!windowPlatform.isWindow(link.window)) {
+        forgetLinkOf(kLiveLink, link.window);
+        return false;
+    }
+    LONG procedure = procedureOf(link);
+    if (procedure == ourProcedureWord()) {
+        if (!giveBackGameProcedure(link)) {
+            strandLiveLink(link);
+        }
+        return false;
+    }
+    if (procedure == reinterpret_cast<LONG>(link.gameProcedure)) {
+        formerLink(link);
+        return false;
+    }
+    strandLiveLink(link);
+    return true;
+}
+
 // The page calls these outside the image, after an unload too, so they
 // are the system DLLs' own addresses.
-void bindPageCalls(ProcedurePage* page)
+void bindPageCalls()
 {
     bindProcedureCalls();
     bindRestoreDC();
-    page->keepLibrary = windowPlatform.loadLibraryA;
-    page->dropLibrary = windowPlatform.freeLibrary;
+}
+
+// A link of a window that is gone, left by an earlier load, frees its slot
+// (the window's handle may be handed to a new window).
+void forgetGoneWindows(ProcedurePage* page)
+{
+    LinkGuard guard;
+    for (int index = kFirstStrandedLink; index < kPageLinks; ++index) {
+        HWND window = page->links[index].window;
+        if (window != nullptr && !windowPlatform.isWindow(window)) {
+            page->links[index] = ProcedureLink{};
+        }
+    }
+}
+
+// The process's page, made by an earlier load or now; null only when this
+// load had to make one of its own and could not.
+ProcedurePage* takeUpPage()
+{
+    ProcedurePage* recorded = trustedProcedurePage(windowPlatform.recordedProcessPage());
+    if (recorded != nullptr &&
+        takeProcedurePage(recorded, windowMessageHandlers.route, windowMessageHandlers.finish)) {
+        forgetGoneWindows(recorded);
+        return recorded;
+    }
+    ProcedurePage* page = makeProcedurePage();
+    if (page == nullptr) {
+        return nullptr;
+    }
+    takeProcedurePage(page, windowMessageHandlers.route, windowMessageHandlers.finish);
+    // One that did not pass (or another copy of the DLL's, still served by
+    // it) keeps its record; this page then stays this load's alone.
+    if (recorded == nullptr) {
+        windowPlatform.recordProcessPage(page);
+    }
+    return page;
 }
 
 bool pageMade()
@@ -121,30 +210,17 @@ bool pageMade()
     if (chain.page != nullptr) {
         return true;
     }
-    ProcedurePage* page = makeProcedurePage(windowMessageHandlers.route, windowMessageHandlers.finish);
+    ProcedurePage* page = takeUpPage();
     if (page == nullptr) {
         return false;
     }
     // A path cut short would name another file: none then, and no reference.
-    DWORD length = windowPlatform.getModuleFileNameA(driverBinding.ownModule, page->ownPath, sizeof page->ownPath);
-    if (length == 0 || length >= sizeof page->ownPath) {
-        page->ownPath[0] = '\0';
+    DWORD length = windowPlatform.getModuleFileNameA(driverBinding.ownModule, ownPath, sizeof ownPath);
+    if (length == 0 || length >= sizeof ownPath) {
+        ownPath[0] = '\0';
     }
     chain.page = page;
     return true;
-}
-
-// Whether a window other than one ours was properly taken out of may still
-// call the page.
-bool pageInAnyChain(ProcedurePage* page)
-{
-    for (int index = kLiveLink; index < kPageLinks; ++index) {
-        HWND window = page->links[index].window;
-        if (index != kFormerLink && window != nullptr && windowPlatform.isWindow(window)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -175,9 +251,19 @@ bool stillServing(HWND window)
     return windowChain.page != nullptr && window != nullptr && linkAt(kLiveLink)->window == window;
 }
 
-bool keepClaimedForChainInFront(const ProcedureLink& link)
+void noteChainInFront(const ProcedureLink& link)
 {
-    return !windowChain.moduleKept && procedureOf(link) != ourProcedureWord() && claimModuleKeep();
+    WindowChain& chain = windowChain;
+    if (chain.moduleKept || chain.keepWanted || procedureOf(link) == ourProcedureWord()) {
+        return;
+    }
+    LinkGuard guard;
+    chain.keepWanted = true;
+}
+
+void keepModuleLoadedAsWanted()
+{
+    keepModuleLoaded();
 }
 
 void makeProcedureLinkGuard()
@@ -207,7 +293,7 @@ void chainWindowProcedure(HWND window)
     if (!pageMade()) {
         return;
     }
-    bindPageCalls(chain.page);
+    bindPageCalls();
     // Ours is in this window's chain already, or could not be left in place.
     if (strandedIndexOf(window) >= 0 || strandedIndexOf(nullptr) < 0) {
         return;
@@ -229,34 +315,9 @@ void chainWindowProcedure(HWND window)
 
 void unchainWindowProcedure()
 {
-    if (windowChain.page == nullptr) {
-        return;
+    if (windowChain.page != nullptr && takeOutLiveLink()) {
+        keepModuleLoaded();
     }
-    ProcedureLink link = readLink(kLiveLink);
-    if (link.window == nullptr) {
-        return;
-    }
-    if (!windowPlatform.isWindow(link.window)) {
-        forgetLinkOf(kLiveLink, link.window);
-        return;
-    }
-    if (procedureOf(link) == ourProcedureWord()) {
-        giveBackGameProcedure(link);
-        return;
-    }
-    // Room for it was made sure of at the chaining. Left in the chain, it
-    // passes every message on, this DLL loaded or not.
-    int room = strandedIndexOf(nullptr);
-    if (room < 0) {
-        giveBackGameProcedure(link);
-        return;
-    }
-    {
-        LinkGuard guard;
-        *linkAt(room) = link;
-        *linkAt(kLiveLink) = ProcedureLink{};
-    }
-    keepModuleLoaded();
 }
 
 bool unchainWindowProcedureForUnload()
@@ -265,10 +326,7 @@ bool unchainWindowProcedureForUnload()
     if (page == nullptr) {
         return true;
     }
-    ProcedureLink live = readLink(kLiveLink);
-    if (live.window != nullptr && windowPlatform.isWindow(live.window) && procedureOf(live) == ourProcedureWord()) {
-        giveBackGameProcedure(live);
-    }
+    takeOutLiveLink();
     // A link left in the page (something chained in front of ours, seen or
     // not) is handed straight on by the page from now on, as is any message
     // still inside the game's procedure when this runs. A message that
@@ -284,17 +342,11 @@ bool unchainWindowProcedureForUnload()
         // priority run, and the window's thread may be one.
         Sleep(1);
     }
-    return true;
-}
-
-void freeUnusedProcedurePage()
-{
-    ProcedurePage* page = windowChain.page;
-    if (page == nullptr || messageInPage(page) || pageInAnyChain(page)) {
-        return;
-    }
-    freeProcedurePage(page);
+    // Nothing of this image is reached through the page any more: a later
+    // load may take it up.
     windowChain.page = nullptr;
+    giveUpProcedurePage(page);
+    return true;
 }
 
 bool chainedProcedureFollowsDisplay(HWND window)

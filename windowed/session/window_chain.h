@@ -23,14 +23,28 @@ constexpr int kFirstStrandedLink = 2;
 constexpr int kStrandedLinks = kPageLinks - kFirstStrandedLink;
 
 struct WindowChain {
-    // Made at the first chaining of this load of the DLL; freed at its
-    // unload when no window's chain runs through it and no message is in it.
+    // The process's page (procedure_page.h), taken up at the first chaining
+    // of this load of the DLL and given up at its unload; never freed.
     ProcedurePage* page;
     bool followsDisplay;
     bool moduleKept;  // a reference of our own taken, never given back
+    // A message saw something chained in front of ours: the game's next
+    // Glide call takes the reference (never a window message: the loader
+    // lock may be held by a thread that waits for this window's thread).
+    bool keepWanted;
 };
 
 extern WindowChain windowChain;
+
+// Inside each of our entries the game calls: takes the reference that keeps
+// this DLL loaded, if a message asked for it; one test of a flag otherwise.
+void keepModuleLoadedAsWanted();
+inline void takeWantedModuleKeep()
+{
+    if (windowChain.keepWanted) {
+        keepModuleLoadedAsWanted();
+    }
+}
 
 // What the page's code calls for each message of a window it serves, and
 // after the game's procedure where the route asked for it; defined with
@@ -55,28 +69,28 @@ void chainWindowProcedure(HWND window);
 
 // Takes ours out of the chain where it is still the window's own procedure:
 // the game's is given back first, and the link let go only after, so a
-// message on its way meanwhile still finds it. Where something chained in
-// front of ours since, taking it out would cut that chain: it stays,
-// passing every message straight on, and this DLL keeps itself loaded for
-// the rest of the process if it can (the page passes them on after an
-// unload too).
+// message on its way meanwhile still finds it. Where the window's procedure
+// is the one ours replaced already (something that chained itself in
+// before ours and took itself out since, taking ours with it), ours is out
+// as well. Where something chained in front of ours since, taking it out
+// would cut that chain: it stays, passing every message straight on, and
+// this DLL keeps itself loaded for the rest of the process if it can (the
+// page passes them on after an unload too). Where the game's procedure
+// cannot be given back, the window goes on calling the page, which goes on
+// passing its messages on.
 void unchainWindowProcedure();
 
-// At an unload: ours is taken out where it is still the window's own
-// procedure, and the procedure page, told the DLL is gone, hands every
-// message of a window it still serves straight on from then on. Then waits,
-// up to kUnloadWaitMilliseconds, for every message inside this image
-// through the page to leave it: true once none is, false if one still is
-// by then (the unload goes on regardless; that thread then runs on into
-// code that is gone). The caller holds the loader lock: nothing a message
-// does inside the image may need it.
+// At an unload: ours is taken out of the live window's chain as a close
+// would (but this DLL keeps nothing loaded), and the procedure page, told
+// the DLL is gone, hands every message of a window it still serves straight
+// on from then on. Then waits, up to kUnloadWaitMilliseconds, for every
+// message inside this image through the page to leave it: true once none
+// is, and the page is given up for a later load; false if one still is by
+// then (the unload goes on regardless; that thread then runs on into code
+// that is gone). The caller holds the loader lock: nothing a message does
+// inside the image may need it.
 bool unchainWindowProcedureForUnload();
 constexpr DWORD kUnloadWaitMilliseconds = 5000;
-
-// Last at an unload: the page's memory is given back if no window's chain
-// runs through it and no message is in it; otherwise it stays for the rest
-// of the process.
-void freeUnusedProcedurePage();
 
 // For the route.
 //
@@ -90,9 +104,9 @@ void forgetLinkOf(int index, HWND window);
 // (which may close the screen or reopen it elsewhere from inside it).
 bool stillServing(HWND window);
 // Something chained in front of ours on the live window: from now on ours
-// may never be taken out. True once, when the page is to take the
-// reference that keeps this DLL loaded, once out of the image.
-bool keepClaimedForChainInFront(const ProcedureLink& link);
+// may never be taken out, and the game's next Glide call takes the
+// reference that keeps this DLL loaded.
+void noteChainInFront(const ProcedureLink& link);
 
 // Whether the chained procedure sees this window's display-mode changes, so
 // the depth need not be asked at every frame.

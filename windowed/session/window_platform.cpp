@@ -1,5 +1,7 @@
 #include "window_platform.h"
 
+#include "process_page_registry.h"
+
 namespace {
 
 LONG WINAPI noWindowLong(HWND, int)
@@ -83,13 +85,6 @@ void bindProcedureCalls()
         windowPlatform.callWindowProcA =
             userCall(GetModuleHandleA("USER32.DLL"), "CallWindowProcA", &CallWindowProcA);
     }
-    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-    if (windowPlatform.loadLibraryA == &LoadLibraryA) {
-        windowPlatform.loadLibraryA = userCall(kernel, "LoadLibraryA", &LoadLibraryA);
-    }
-    if (windowPlatform.freeLibrary == &FreeLibrary) {
-        windowPlatform.freeLibrary = userCall(kernel, "FreeLibrary", &FreeLibrary);
-    }
     wideWindowCallsPresent();
 }
 
@@ -99,6 +94,7 @@ WindowPlatform windowPlatform = {
     GetWindowLongA, SetWindowLongA, firstCallWindowProcA,
     firstGetWindowLongW, firstSetWindowLongW, firstCallWindowProcW,
     InvalidateRect,
-    GetModuleFileNameA, LoadLibraryA, FreeLibrary,
+    GetModuleFileNameA, LoadLibraryA,
+    recordedProcessPage, recordProcessPage,
     EnterCriticalSection, LeaveCriticalSection,
 };

@@ -24,12 +24,14 @@ struct WindowPlatform {
     LONG(WINAPI* setWindowLongW)(HWND window, int index, LONG value);
     LRESULT(WINAPI* callWindowProcW)(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL(WINAPI* invalidateRect)(HWND window, const RECT* rectangle, BOOL erase);
-    // Keeping this DLL loaded while a window may still call into it.
-    // KERNEL32's own addresses once bound (bindProcedureCalls): the
-    // procedure page calls them outside this image.
+    // Keeping this DLL loaded behind a chain that runs through ours: only
+    // ever inside a Glide call of the game's, never inside a window message.
     DWORD(WINAPI* getModuleFileNameA)(HMODULE module, LPSTR path, DWORD size);
     HMODULE(WINAPI* loadLibraryA)(LPCSTR path);
-    BOOL(WINAPI* freeLibrary)(HMODULE module);
+    // Where the process's procedure page is found again by a later load
+    // (process_page_registry.h).
+    void*(WINAPI* recordedProcessPage)();
+    void(WINAPI* recordProcessPage)(void* page);
     // The guard of the window's picture, which the window's thread and a
     // game's render thread may both reach.
     void(WINAPI* enterCriticalSection)(LPCRITICAL_SECTION section);
@@ -38,10 +40,9 @@ struct WindowPlatform {
 
 // Whether USER32 has the Unicode forms above; looks them up if not yet done.
 bool wideWindowCallsPresent();
-// Looks up both CallWindowProc forms, LoadLibraryA and FreeLibrary if not
-// yet done: code outside this image calls them, after an unload too, so
-// they must be the system DLLs' own addresses and not this image's import
-// thunks.
+// Looks up both CallWindowProc forms if not yet done: code outside this
+// image calls them, after an unload too, so they must be USER32's own
+// addresses and not this image's import thunks.
 void bindProcedureCalls();
 
 // Bound to the real API at load; tests may replace the pointers.
