@@ -19,19 +19,22 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     if (picture->bitmap != nullptr) {
         picture->previousBitmap = gdiPlatform.selectObject(picture->memoryDC, picture->bitmap);
     }
+    std::int32_t pairWords = columnPairWords(width);
     if (picture->previousBitmap != nullptr) {
-        picture->map = static_cast<std::int32_t*>(
-            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height) * sizeof(std::int32_t)));
+        picture->columnPairs = static_cast<std::uint32_t*>(
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(pairWords + height) * sizeof(std::uint32_t)));
     }
-    if (picture->map == nullptr || picture->bits == nullptr) {
+    if (picture->columnPairs == nullptr || picture->bits == nullptr) {
         releaseScaledPicture(picture);
         return false;
     }
     picture->width = width;
     picture->height = height;
     picture->bitCount = bitCount;
-    fillNearestMap(picture->map, width, frameWidth);
-    fillNearestMap(picture->map + width, height, frameHeight);
+    picture->rows = reinterpret_cast<std::int32_t*>(picture->columnPairs + pairWords);
+    picture->doubledColumns = doublesColumns(width, frameWidth);
+    fillColumnPairs(picture->columnPairs, width, frameWidth);
+    fillNearestMap(picture->rows, height, frameHeight);
     return true;
 }
 
@@ -46,8 +49,8 @@ void releaseScaledPicture(ScaledPicture* picture)
     if (picture->memoryDC != nullptr) {
         gdiPlatform.deleteDC(picture->memoryDC);
     }
-    if (picture->map != nullptr) {
-        HeapFree(GetProcessHeap(), 0, picture->map);
+    if (picture->columnPairs != nullptr) {
+        HeapFree(GetProcessHeap(), 0, picture->columnPairs);
     }
     *picture = ScaledPicture{};
 }
@@ -61,7 +64,7 @@ template <typename MakeRow>
 void makePictureRows(const ScaledPicture& picture, std::int32_t firstFrameRow, std::int32_t endFrameRow,
                      MakeRow makeRow)
 {
-    const std::int32_t* rows = picture.map + picture.width;
+    const std::int32_t* rows = picture.rows;
     // Rows of 4 pixels' multiple: whole words at either bit count.
     std::int32_t rowBytes = bitmapRowPixels(picture.width) * picture.bitCount / 8;
     for (LONG y = 0; y < picture.height; ++y) {
@@ -83,18 +86,29 @@ void makePictureRows(const ScaledPicture& picture, std::int32_t firstFrameRow, s
 void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
                       std::int32_t firstFrameRow, std::int32_t endFrameRow)
 {
-    const std::int32_t* columns = picture.map;
+    const std::uint32_t* pairs = picture.columnPairs;
+    std::int32_t frameWidth = picture.width / 2;
     if (picture.bitCount == kTruecolourBits) {
         const auto* frame = static_cast<const std::uint32_t*>(framePicture);
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-            scaleRow32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
-                       picture.width);
+            const std::uint32_t* source = frame + frameRow * frameRowPixels;
+            auto* destination = static_cast<std::uint32_t*>(pictureRow);
+            if (picture.doubledColumns) {
+                doubleRow32(source, destination, frameWidth);
+            } else {
+                scaleRow32(source, destination, pairs, picture.width);
+            }
         });
     } else {
         const auto* frame = static_cast<const std::uint16_t*>(framePicture);
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-            scaleRow16(frame + frameRow * frameRowPixels, static_cast<std::uint16_t*>(pictureRow), columns,
-                       picture.width);
+            const std::uint16_t* source = frame + frameRow * frameRowPixels;
+            auto* destination = static_cast<std::uint16_t*>(pictureRow);
+            if (picture.doubledColumns) {
+                doubleRow16(source, destination, frameWidth);
+            } else {
+                scaleRow16(source, destination, pairs, picture.width);
+            }
         });
     }
 }
@@ -102,9 +116,15 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
 void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame, LONG frameRowPixels,
                        std::int32_t firstFrameRow, std::int32_t endFrameRow, const GammaTables& tables)
 {
-    const std::int32_t* columns = picture.map;
+    const std::uint32_t* pairs = picture.columnPairs;
+    std::int32_t frameWidth = picture.width / 2;
     makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-        convertMappedRowTo32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
-                             picture.width, tables);
+        const std::uint16_t* source = frame + frameRow * frameRowPixels;
+        auto* destination = static_cast<std::uint32_t*>(pictureRow);
+        if (picture.doubledColumns) {
+            convertDoubledRowTo32(source, destination, frameWidth, tables);
+        } else {
+            convertMappedRowTo32(source, destination, pairs, picture.width, tables);
+        }
     });
 }

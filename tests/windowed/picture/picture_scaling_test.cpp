@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "bitmap_description.h"
+#include "gamma_tables.h"
 #include "picture_scaling.h"
+#include "scaled_picture.h"
+#include "windowed_fixture.h"
 
 namespace {
 
@@ -33,19 +37,166 @@ TEST(NearestMap, EachPictureIndexTakesTheFrameIndexNearestItsCentre)
     EXPECT_EQ(halved, (std::vector<std::int32_t>{1, 3, 5, 7}));
 }
 
+TEST(ColumnPairs, HoldTheNearestMapTwoColumnsToAWord)
+{
+    struct Case {
+        std::int32_t picture;
+        std::int32_t frame;
+    };
+    const Case cases[] = {{1280, 640}, {1000, 640}, {1627, 320}, {63, 200}, {1, 640}, {640, 1}, {2047, 2048}};
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << sample.frame << " into " << sample.picture);
+        std::vector<std::int32_t> map(sample.picture);
+        fillNearestMap(map.data(), sample.picture, sample.frame);
+        // One word past the pairs: nothing is written there.
+        std::vector<std::uint32_t> pairs(columnPairWords(sample.picture) + 1, 0xDEADBEEF);
+        fillColumnPairs(pairs.data(), sample.picture, sample.frame);
+        for (std::int32_t i = 0; i < sample.picture; ++i) {
+            std::uint32_t half = (i & 1) != 0 ? pairs[i / 2] >> 16 : pairs[i / 2] & 0xFFFF;
+            ASSERT_EQ(half, static_cast<std::uint32_t>(map[i])) << "column " << i;
+        }
+        if ((sample.picture & 1) != 0) {
+            std::uint32_t last = pairs[sample.picture / 2];
+            EXPECT_EQ(last >> 16, last & 0xFFFF) << "the last word's high half repeats its low one";
+        }
+        EXPECT_EQ(pairs.back(), 0xDEADBEEF);
+    }
+}
+
 TEST(ScaledRows, TakeThePixelsTheMapNamesAtBothBitCounts)
 {
-    const std::int32_t columns[] = {4, 0, 0, 3, 2};  // an odd count: a last pixel without a pair
+    const std::uint32_t pairs[] = {4 | 0 << 16, 0 | 3 << 16, 2 | 2 << 16};  // an odd count: a last pixel alone
     const std::uint16_t frame16[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555};
     std::uint16_t picture16[6] = {0, 0, 0, 0, 0, 0xBEEF};
-    scaleRow16(frame16, picture16, columns, 5);
+    scaleRow16(frame16, picture16, pairs, 5);
     EXPECT_EQ(std::vector<std::uint16_t>(picture16, picture16 + 6),
               (std::vector<std::uint16_t>{0x5555, 0x1111, 0x1111, 0x4444, 0x3333, 0xBEEF}));
     const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555};
     std::uint32_t picture32[6] = {0, 0, 0, 0, 0, 0xBEEF};
-    scaleRow32(frame32, picture32, columns, 5);
+    scaleRow32(frame32, picture32, pairs, 5);
     EXPECT_EQ(std::vector<std::uint32_t>(picture32, picture32 + 6),
               (std::vector<std::uint32_t>{0x555555, 0x111111, 0x111111, 0x444444, 0x333333, 0xBEEF}));
+}
+
+TEST(DoubledRows, TakeEachFramePixelTwiceAtBothBitCounts)
+{
+    // Frames of an odd and an even width: the odd one's last pixel has no pair.
+    for (std::int32_t width : {5, 6}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        alignas(4) std::uint16_t frame16[6] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+        std::vector<std::uint16_t> picture16(2 * width + 1, 0xBEEF);
+        doubleRow16(frame16, picture16.data(), width);
+        const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666};
+        std::vector<std::uint32_t> picture32(2 * width + 1, 0xBEEF);
+        doubleRow32(frame32, picture32.data(), width);
+        for (std::int32_t i = 0; i < 2 * width; ++i) {
+            EXPECT_EQ(picture16[i], frame16[i / 2]) << "pixel " << i;
+            EXPECT_EQ(picture32[i], frame32[i / 2]) << "pixel " << i;
+        }
+        EXPECT_EQ(picture16.back(), 0xBEEF);
+        EXPECT_EQ(picture32.back(), 0xBEEFu);
+    }
+}
+
+using ScaledPictureTest = WindowedTest;
+
+// Every pixel of a scaled picture is the frame pixel nearest its centre,
+// whichever way its rows are made: twice the width (no map), at any other
+// ratio (the pairs), an odd width either side, rows repeated or not.
+TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioAndBitCount)
+{
+    struct Case {
+        LONG frameWidth;
+        LONG frameHeight;
+        LONG width;
+        LONG height;
+    };
+    const Case cases[] = {
+        {640, 480, 1280, 960},  // exactly twice
+        {640, 480, 1000, 750},  // 1.5625
+        {7, 5, 14, 10},         // twice an odd width
+        {7, 5, 15, 11},         // just over twice, odd
+        {6, 4, 13, 9},          // an odd picture of an even frame
+        {640, 480, 1280, 480},  // twice the width alone
+        {320, 200, 960, 600},   // three times
+        {8, 6, 5, 3},           // smaller
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << sample.frameWidth << "x" << sample.frameHeight << " into " << sample.width
+                                        << "x" << sample.height);
+        LONG frameRowPixels = bitmapRowPixels(sample.frameWidth);
+        std::vector<std::uint16_t> frame16(frameRowPixels * sample.frameHeight);
+        std::vector<std::uint32_t> frame32(frame16.size());
+        for (std::size_t i = 0; i < frame16.size(); ++i) {
+            frame16[i] = static_cast<std::uint16_t>(i * 40503u + 17);
+            frame32[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        }
+        const GammaTables& tables = replicationTables();
+        std::vector<std::uint32_t> converted(frame16.size());
+        for (LONG row = 0; row < sample.frameHeight; ++row) {
+            convertRowTo32(frame16.data() + row * frameRowPixels, converted.data() + row * frameRowPixels,
+                           sample.frameWidth, tables);
+        }
+        auto nearest = [&](LONG x, LONG y) {
+            LONG column = static_cast<LONG>((2LL * x + 1) * sample.frameWidth / (2LL * sample.width));
+            LONG row = static_cast<LONG>((2LL * y + 1) * sample.frameHeight / (2LL * sample.height));
+            return row * frameRowPixels + column;
+        };
+        LONG rowPixels = bitmapRowPixels(sample.width);
+        const struct {
+            const char* what;
+            WORD bits;
+            void (*make)(const ScaledPicture&, const std::vector<std::uint16_t>&, const std::vector<std::uint32_t>&,
+                         LONG);
+            const void* expected;
+        } makings[] = {
+            {"16-bit, scaled", kFrameBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>& from16,
+                const std::vector<std::uint32_t>&, LONG rowLength) {
+                 scalePictureRows(picture, from16.data(), rowLength, 0, 1 << 20);
+             },
+             frame16.data()},
+            {"32-bit, scaled", kTruecolourBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>&,
+                const std::vector<std::uint32_t>& from32, LONG rowLength) {
+                 scalePictureRows(picture, from32.data(), rowLength, 0, 1 << 20);
+             },
+             frame32.data()},
+            {"32-bit, converted from the raw frame", kTruecolourBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>& from16,
+                const std::vector<std::uint32_t>&, LONG rowLength) {
+                 convertScaledRows(picture, from16.data(), rowLength, 0, 1 << 20, replicationTables());
+             },
+             converted.data()},
+        };
+        for (const auto& making : makings) {
+            SCOPED_TRACE(making.what);
+            ScaledPicture picture{};
+            ASSERT_TRUE(makeScaledPicture(&picture, sample.width, sample.height, sample.frameWidth,
+                                          sample.frameHeight, making.bits));
+            making.make(picture, frame16, frame32, frameRowPixels);
+            int wrong = 0;
+            for (LONG y = 0; y < sample.height; ++y) {
+                for (LONG x = 0; x < sample.width; ++x) {
+                    std::uint32_t shown;
+                    std::uint32_t expected;
+                    if (making.bits == kFrameBits) {
+                        shown = static_cast<const std::uint16_t*>(picture.bits)[y * rowPixels + x];
+                        expected = static_cast<const std::uint16_t*>(making.expected)[nearest(x, y)];
+                    } else {
+                        shown = static_cast<const std::uint32_t*>(picture.bits)[y * rowPixels + x];
+                        expected = static_cast<const std::uint32_t*>(making.expected)[nearest(x, y)];
+                    }
+                    if (shown != expected && ++wrong <= 3) {
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << std::hex << shown
+                                      << ", not " << expected;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            releaseScaledPicture(&picture);
+        }
+    }
 }
 
 }  // namespace
