@@ -356,7 +356,7 @@ TEST_F(OpenAndCloseTest, EmptyClientAtOpenFramesTheBoardsScreen)
         EXPECT_EQ(scaled.height, picture.height);
         ASSERT_EQ(countCalls("BitBlt"), 1);
         EXPECT_EQ(callsNamed("BitBlt")[0].arguments[5], word(scaled.memoryDC));
-        EXPECT_EQ(scaled.rows[scaled.height - 1] + 1, static_cast<std::int32_t>(sample.boardHeight));
+        EXPECT_EQ(scaled.map[scaled.width + scaled.height - 1] + 1, static_cast<std::int32_t>(sample.boardHeight));
     }
 }
 

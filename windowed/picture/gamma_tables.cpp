@@ -93,17 +93,11 @@ ROW_LOOP_PLACEMENT void convertRowTo32(const std::uint16_t* source, std::uint32_
 }
 
 ROW_LOOP_PLACEMENT void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination,
-                                             const std::uint32_t* pairs, std::int32_t count,
+                                             const std::int32_t* columns, std::int32_t count,
                                              const GammaTables& tables)
 {
-    std::int32_t words = count >> 1;
-    for (std::int32_t i = 0; i < words; ++i) {
-        std::uint32_t pair = pairs[i];
-        destination[2 * i] = pixelTo32(source[pair & 0xFFFF], tables);
-        destination[2 * i + 1] = pixelTo32(source[pair >> 16], tables);
-    }
-    if ((count & 1) != 0) {
-        destination[count - 1] = pixelTo32(source[pairs[words] & 0xFFFF], tables);
+    for (std::int32_t i = 0; i < count; ++i) {
+        destination[i] = pixelTo32(source[columns[i]], tables);
     }
 }
 

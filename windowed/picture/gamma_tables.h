@@ -34,10 +34,9 @@ const GammaTables& replicationTables();
 // One row of pixels, into 0x00RRGGBB.
 void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                     const GammaTables& tables);
-// One picture row of a scaled picture of `count` pixels, its source
-// columns two to a word as fillColumnPairs makes them, converted as
-// convertRowTo32 converts them.
-void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::uint32_t* pairs,
+// One picture row of a scaled picture, pixel i from source column
+// columns[i], converted as convertRowTo32 converts it.
+void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* columns,
                           std::int32_t count, const GammaTables& tables);
 // One picture row of 2 * count pixels, each source pixel converted once and
 // stored twice, side by side. The source starts on a 4-byte boundary.

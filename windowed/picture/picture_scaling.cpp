@@ -2,84 +2,47 @@
 
 #include "row_loop_placement.h"
 
-namespace {
-
-// floor((2i + 1) * frameSize / (2 * pictureSize)) for i = 0, 1, 2...,
-// stepped rather than divided: (2i + 1) * frameSize grows by 2 * frameSize
-// a step, and the quotient by as many whole 2 * pictureSize as it holds.
-struct NearestSteps {
-    std::uint32_t denominator;
-    std::uint32_t step;
-    std::uint32_t quotient;
-    std::uint32_t remainder;
-};
-
-NearestSteps firstNearest(std::int32_t pictureSize, std::int32_t frameSize)
-{
-    return NearestSteps{static_cast<std::uint32_t>(pictureSize) * 2, static_cast<std::uint32_t>(frameSize) * 2, 0,
-                        static_cast<std::uint32_t>(frameSize)};
-}
-
-std::uint32_t nextNearest(NearestSteps* steps)
-{
-    while (steps->remainder >= steps->denominator) {
-        steps->remainder -= steps->denominator;
-        ++steps->quotient;
-    }
-    steps->remainder += steps->step;
-    return steps->quotient;
-}
-
-}  // namespace
-
 void fillNearestMap(std::int32_t* map, std::int32_t pictureSize, std::int32_t frameSize)
 {
-    NearestSteps steps = firstNearest(pictureSize, frameSize);
+    // Stepped rather than divided: (2i + 1) * frameSize grows by 2 * frameSize
+    // a step, and the quotient by as many whole 2 * pictureSize as it holds.
+    auto denominator = static_cast<std::uint32_t>(pictureSize) * 2;
+    auto step = static_cast<std::uint32_t>(frameSize) * 2;
+    std::uint32_t quotient = 0;
+    std::uint32_t remainder = static_cast<std::uint32_t>(frameSize);
     for (std::int32_t i = 0; i < pictureSize; ++i) {
-        map[i] = static_cast<std::int32_t>(nextNearest(&steps));
-    }
-}
-
-void fillColumnPairs(std::uint32_t* pairs, std::int32_t pictureWidth, std::int32_t frameWidth)
-{
-    NearestSteps steps = firstNearest(pictureWidth, frameWidth);
-    for (std::int32_t i = 0; i < pictureWidth / 2; ++i) {
-        std::uint32_t low = nextNearest(&steps);
-        pairs[i] = low | nextNearest(&steps) << 16;
-    }
-    if ((pictureWidth & 1) != 0) {
-        std::uint32_t last = nextNearest(&steps);
-        pairs[pictureWidth / 2] = last | last << 16;
+        while (remainder >= denominator) {
+            remainder -= denominator;
+            ++quotient;
+        }
+        map[i] = static_cast<std::int32_t>(quotient);
+        remainder += step;
     }
 }
 
 ROW_LOOP_PLACEMENT void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow,
-                                   const std::uint32_t* pairs, std::int32_t count)
+                                   const std::int32_t* columns, std::int32_t count)
 {
-    std::int32_t words = count >> 1;
-    for (std::int32_t i = 0; i < words; ++i) {
-        std::uint32_t pair = pairs[i];
-        pictureRow[2 * i] = frameRow[pair & 0xFFFF];
-        pictureRow[2 * i + 1] = frameRow[pair >> 16];
-    }
-    if ((count & 1) != 0) {
-        pictureRow[count - 1] = frameRow[pairs[words] & 0xFFFF];
+    for (std::int32_t i = 0; i < count; ++i) {
+        pictureRow[i] = frameRow[columns[i]];
     }
 }
 
-// Two pixels to a word store: 16-bit stores cost a Pentium a prefix each.
+// Two pixels to a word store: 16-bit stores cost a Pentium a prefix each. A
+// map word a pixel costs fewer instructions than one word holding both
+// columns of a pair, whose halves must be split (measured: 177 against
+// 220 us for 480 rows of 1000 pixels).
 ROW_LOOP_PLACEMENT void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow,
-                                   const std::uint32_t* pairs, std::int32_t count)
+                                   const std::int32_t* columns, std::int32_t count)
 {
-    std::int32_t words = count >> 1;
-    for (std::int32_t i = 0; i < words; ++i) {
-        std::uint32_t pair = pairs[i];
-        std::uint32_t two = static_cast<std::uint32_t>(frameRow[pair & 0xFFFF]) |
-                            static_cast<std::uint32_t>(frameRow[pair >> 16]) << 16;
+    std::int32_t pairs = count >> 1;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        std::uint32_t two = static_cast<std::uint32_t>(frameRow[columns[2 * i]]) |
+                            static_cast<std::uint32_t>(frameRow[columns[2 * i + 1]]) << 16;
         __builtin_memcpy(pictureRow + 2 * i, &two, sizeof two);
     }
     if ((count & 1) != 0) {
-        pictureRow[count - 1] = frameRow[pairs[words] & 0xFFFF];
+        pictureRow[count - 1] = frameRow[columns[count - 1]];
     }
 }
 

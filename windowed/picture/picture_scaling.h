@@ -11,16 +11,6 @@
 // floor((2i + 1) * frameSize / (2 * pictureSize)), by integers alone.
 void fillNearestMap(std::int32_t* map, std::int32_t pictureSize, std::int32_t frameSize);
 
-// The frame columns of a picture row, two picture columns to a word: one
-// map load serves two pixels. Word i holds the frame column of picture
-// column 2i in its low half and of 2i + 1 in its high half (for an odd
-// count the last word's high half repeats its low one). Frames are far
-// narrower than 65536 pixels.
-constexpr std::int32_t columnPairWords(std::int32_t pictureWidth)
-{
-    return (pictureWidth + 1) / 2;
-}
-void fillColumnPairs(std::uint32_t* pairs, std::int32_t pictureWidth, std::int32_t frameWidth);
 // Whether a picture of this width takes each frame column exactly twice,
 // side by side, which the doubling rows do without any map.
 constexpr bool doublesColumns(std::int32_t pictureWidth, std::int32_t frameWidth)
@@ -28,10 +18,10 @@ constexpr bool doublesColumns(std::int32_t pictureWidth, std::int32_t frameWidth
     return pictureWidth == 2 * frameWidth;
 }
 
-// One picture row of `count` pixels from one frame row, through the pairs.
-void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, const std::uint32_t* pairs,
+// One picture row from one frame row, through the column map.
+void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, const std::int32_t* columns,
                 std::int32_t count);
-void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, const std::uint32_t* pairs,
+void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, const std::int32_t* columns,
                 std::int32_t count);
 // One picture row of 2 * frameCount pixels, each frame pixel twice. The
 // frame row starts on a 4-byte boundary, as bitmap rows do.

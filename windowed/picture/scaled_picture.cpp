@@ -19,22 +19,20 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     if (picture->bitmap != nullptr) {
         picture->previousBitmap = gdiPlatform.selectObject(picture->memoryDC, picture->bitmap);
     }
-    std::int32_t pairWords = columnPairWords(width);
     if (picture->previousBitmap != nullptr) {
-        picture->columnPairs = static_cast<std::uint32_t*>(
-            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(pairWords + height) * sizeof(std::uint32_t)));
+        picture->map = static_cast<std::int32_t*>(
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height) * sizeof(std::int32_t)));
     }
-    if (picture->columnPairs == nullptr || picture->bits == nullptr) {
+    if (picture->map == nullptr || picture->bits == nullptr) {
         releaseScaledPicture(picture);
         return false;
     }
     picture->width = width;
     picture->height = height;
     picture->bitCount = bitCount;
-    picture->rows = reinterpret_cast<std::int32_t*>(picture->columnPairs + pairWords);
     picture->doubledColumns = doublesColumns(width, frameWidth);
-    fillColumnPairs(picture->columnPairs, width, frameWidth);
-    fillNearestMap(picture->rows, height, frameHeight);
+    fillNearestMap(picture->map, width, frameWidth);
+    fillNearestMap(picture->map + width, height, frameHeight);
     return true;
 }
 
@@ -49,8 +47,8 @@ void releaseScaledPicture(ScaledPicture* picture)
     if (picture->memoryDC != nullptr) {
         gdiPlatform.deleteDC(picture->memoryDC);
     }
-    if (picture->columnPairs != nullptr) {
-        HeapFree(GetProcessHeap(), 0, picture->columnPairs);
+    if (picture->map != nullptr) {
+        HeapFree(GetProcessHeap(), 0, picture->map);
     }
     *picture = ScaledPicture{};
 }
@@ -64,7 +62,7 @@ template <typename MakeRow>
 void makePictureRows(const ScaledPicture& picture, std::int32_t firstFrameRow, std::int32_t endFrameRow,
                      MakeRow makeRow)
 {
-    const std::int32_t* rows = picture.rows;
+    const std::int32_t* rows = picture.map + picture.width;
     // Rows of 4 pixels' multiple: whole words at either bit count.
     std::int32_t rowBytes = bitmapRowPixels(picture.width) * picture.bitCount / 8;
     for (LONG y = 0; y < picture.height; ++y) {
@@ -86,7 +84,7 @@ void makePictureRows(const ScaledPicture& picture, std::int32_t firstFrameRow, s
 void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LONG frameRowPixels,
                       std::int32_t firstFrameRow, std::int32_t endFrameRow)
 {
-    const std::uint32_t* pairs = picture.columnPairs;
+    const std::int32_t* columns = picture.map;
     std::int32_t frameWidth = picture.width / 2;
     if (picture.bitCount == kTruecolourBits) {
         const auto* frame = static_cast<const std::uint32_t*>(framePicture);
@@ -96,7 +94,7 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
             if (picture.doubledColumns) {
                 doubleRow32(source, destination, frameWidth);
             } else {
-                scaleRow32(source, destination, pairs, picture.width);
+                scaleRow32(source, destination, columns, picture.width);
             }
         });
     } else {
@@ -107,7 +105,7 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
             if (picture.doubledColumns) {
                 doubleRow16(source, destination, frameWidth);
             } else {
-                scaleRow16(source, destination, pairs, picture.width);
+                scaleRow16(source, destination, columns, picture.width);
             }
         });
     }
@@ -116,7 +114,7 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
 void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame, LONG frameRowPixels,
                        std::int32_t firstFrameRow, std::int32_t endFrameRow, const GammaTables& tables)
 {
-    const std::uint32_t* pairs = picture.columnPairs;
+    const std::int32_t* columns = picture.map;
     std::int32_t frameWidth = picture.width / 2;
     makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
         const std::uint16_t* source = frame + frameRow * frameRowPixels;
@@ -124,7 +122,7 @@ void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame,
         if (picture.doubledColumns) {
             convertDoubledRowTo32(source, destination, frameWidth, tables);
         } else {
-            convertMappedRowTo32(source, destination, pairs, picture.width, tables);
+            convertMappedRowTo32(source, destination, columns, picture.width, tables);
         }
     });
 }

@@ -19,11 +19,9 @@ struct ScaledPicture {
     LONG width;
     LONG height;
     WORD bitCount;
-    // Heap, one block: the frame columns of the picture's columns, two to a
-    // word (fillColumnPairs), then the frame row of each picture row.
-    std::uint32_t* columnPairs;
-    std::int32_t* rows;
-    // Twice the frame's width: each frame column doubled, no map read.
+    // Heap: the frame column of each picture column, then the frame row of each row.
+    std::int32_t* map;
+    // Twice the frame's width: each frame column doubled, no column map read.
     bool doubledColumns;
 };
 

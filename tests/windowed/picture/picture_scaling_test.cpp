@@ -37,43 +37,17 @@ TEST(NearestMap, EachPictureIndexTakesTheFrameIndexNearestItsCentre)
     EXPECT_EQ(halved, (std::vector<std::int32_t>{1, 3, 5, 7}));
 }
 
-TEST(ColumnPairs, HoldTheNearestMapTwoColumnsToAWord)
-{
-    struct Case {
-        std::int32_t picture;
-        std::int32_t frame;
-    };
-    const Case cases[] = {{1280, 640}, {1000, 640}, {1627, 320}, {63, 200}, {1, 640}, {640, 1}, {2047, 2048}};
-    for (const Case& sample : cases) {
-        SCOPED_TRACE(testing::Message() << sample.frame << " into " << sample.picture);
-        std::vector<std::int32_t> map(sample.picture);
-        fillNearestMap(map.data(), sample.picture, sample.frame);
-        // One word past the pairs: nothing is written there.
-        std::vector<std::uint32_t> pairs(columnPairWords(sample.picture) + 1, 0xDEADBEEF);
-        fillColumnPairs(pairs.data(), sample.picture, sample.frame);
-        for (std::int32_t i = 0; i < sample.picture; ++i) {
-            std::uint32_t half = (i & 1) != 0 ? pairs[i / 2] >> 16 : pairs[i / 2] & 0xFFFF;
-            ASSERT_EQ(half, static_cast<std::uint32_t>(map[i])) << "column " << i;
-        }
-        if ((sample.picture & 1) != 0) {
-            std::uint32_t last = pairs[sample.picture / 2];
-            EXPECT_EQ(last >> 16, last & 0xFFFF) << "the last word's high half repeats its low one";
-        }
-        EXPECT_EQ(pairs.back(), 0xDEADBEEF);
-    }
-}
-
 TEST(ScaledRows, TakeThePixelsTheMapNamesAtBothBitCounts)
 {
-    const std::uint32_t pairs[] = {4 | 0 << 16, 0 | 3 << 16, 2 | 2 << 16};  // an odd count: a last pixel alone
+    const std::int32_t columns[] = {4, 0, 0, 3, 2};  // an odd count: a last pixel without a pair
     const std::uint16_t frame16[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555};
     std::uint16_t picture16[6] = {0, 0, 0, 0, 0, 0xBEEF};
-    scaleRow16(frame16, picture16, pairs, 5);
+    scaleRow16(frame16, picture16, columns, 5);
     EXPECT_EQ(std::vector<std::uint16_t>(picture16, picture16 + 6),
               (std::vector<std::uint16_t>{0x5555, 0x1111, 0x1111, 0x4444, 0x3333, 0xBEEF}));
     const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555};
     std::uint32_t picture32[6] = {0, 0, 0, 0, 0, 0xBEEF};
-    scaleRow32(frame32, picture32, pairs, 5);
+    scaleRow32(frame32, picture32, columns, 5);
     EXPECT_EQ(std::vector<std::uint32_t>(picture32, picture32 + 6),
               (std::vector<std::uint32_t>{0x555555, 0x111111, 0x111111, 0x444444, 0x333333, 0xBEEF}));
 }
