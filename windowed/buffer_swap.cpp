@@ -4,7 +4,6 @@
 #include "board_front_buffer.h"
 #include "frame_pacing.h"
 #include "front_buffer_watch.h"
-#include "game_thread.h"
 #include "held_frame.h"
 #include "window_state.h"
 
@@ -21,18 +20,17 @@ void swapIntoWindow(std::uint32_t swapInterval)
     // A window showing nothing keeps the pace too, so the game does not race.
     paceWindowedSwap(swapInterval);
     // The frame follows the window's size of the moment. A minimised window
-    // (empty client) or one that is gone shows nothing, so nothing is read,
-    // unless the game uses the front buffer: that must be the frame just
-    // swapped, shown or not.
+    // (empty client) or one that is gone shows nothing, but its frame is
+    // read all the same, without the picture made from it: the front buffer
+    // is the frame just swapped, shown or not, for a screenshot taken now
+    // and for the picture the window shows once restored.
     ReadRegion region = clampedReadRegion(state);
     BoardArea frame{kBackBuffer, 0, region.sourceY, region.width, region.height};
     RECT client;
     if (showableClient(surface->window(), &client)) {
         takeBoardArea(frame, &client);
-    } else if (frontBufferUsed()) {
-        takeBoardAreaUnshown(frame);
     } else {
-        return;
+        takeBoardAreaUnshown(frame);
     }
     frontBufferAfterSwap();
     ++windowState.framesShown;
@@ -46,6 +44,5 @@ void __stdcall grBufferSwap(std::uint32_t swapInterval)
         runtimeEntry<EntryIndex::grBufferSwap>()(swapInterval);
         return;
     }
-    InGameCall call;
     swapIntoWindow(swapInterval);
 }

@@ -3,7 +3,6 @@
 #include "board_codes.h"
 #include "board_front_buffer.h"
 #include "front_buffer_watch.h"
-#include "game_thread.h"
 #include "held_frame.h"
 #include "window_state.h"
 
@@ -34,11 +33,10 @@ bool boardHoldsFrontBuffer()
     return (watch.renderingToFront && watch.boardHoldsFrame) || watch.writeLocked;
 }
 
-// Each front-buffer call of the game first shows what a paint could not take.
+// Each front-buffer call of the game first shows what a paint left to it.
 void startFrontBufferCall()
 {
     FrontBufferWatch& watch = frontBufferWatch;
-    watch.used = 1;
     if (watch.renderingMissedByPaint) {
         watch.renderingMissedByPaint = 0;
         takeWholeFrontBuffer(true);
@@ -110,7 +108,6 @@ std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_
                                               std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                                               void* destination)
 {
-    InGameCall call;
     startFrontBufferCall();
     return readFrontBuffer(buffer, x, y, width, height, stride, destination);
 }
@@ -118,7 +115,6 @@ std::uint32_t __stdcall frontBufferReadRegion(std::uint32_t buffer, std::uint32_
 std::uint32_t __stdcall frontBufferLock(std::uint32_t lockType, std::uint32_t buffer, std::uint32_t writeMode,
                                         std::uint32_t origin, std::uint32_t pixelPipeline, void* information)
 {
-    InGameCall call;
     startFrontBufferCall();
     giveBoardTheFrame();
     std::uint32_t locked =
@@ -131,7 +127,6 @@ std::uint32_t __stdcall frontBufferLock(std::uint32_t lockType, std::uint32_t bu
 
 std::uint32_t __stdcall frontBufferUnlock(std::uint32_t lockType, std::uint32_t buffer)
 {
-    InGameCall call;
     startFrontBufferCall();
     std::uint32_t unlocked = runtimeEntry<EntryIndex::grLfbUnlock>()(lockType, buffer);
     if (isWriteLock(lockType) && frontBufferWatch.writeLocked) {
@@ -145,7 +140,6 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
                                                std::uint32_t sourceFormat, std::uint32_t width, std::uint32_t height,
                                                std::uint32_t stride, const void* source)
 {
-    InGameCall call;
     startFrontBufferCall();
     std::uint32_t written = runtimeEntry<EntryIndex::grLfbWriteRegion>()(buffer, x, y, sourceFormat, width, height,
                                                                          stride, source);
@@ -167,15 +161,16 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
 
 void __stdcall frontBufferRenderBuffer(std::uint32_t buffer)
 {
-    InGameCall call;
-    startFrontBufferCall();
     if (buffer == kFrontBuffer) {
+        startFrontBufferCall();
         giveBoardTheFrame();
         runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
         frontBufferWatch.renderingToFront = 1;
         return;
     }
-    // The switch back: what was rendered into the front buffer is shown.
+    // The switch back: what was rendered into the front buffer is shown,
+    // whatever a paint left to this call.
+    frontBufferWatch.renderingMissedByPaint = 0;
     runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
     frontBufferWatch.renderingToFront = 0;
     takeWholeFrontBuffer(true);

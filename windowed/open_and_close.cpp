@@ -3,7 +3,6 @@
 #include "board_codes.h"
 #include "frame_pacing.h"
 #include "front_buffer_watch.h"
-#include "game_thread.h"
 #include "gdi_platform.h"
 #include "lfb_colour_order.h"
 #include "window_gamma.h"
@@ -47,7 +46,6 @@ std::uint32_t __stdcall grSstWinOpen(std::uint32_t window, std::uint32_t resolut
                                      std::uint32_t colourFormat, std::uint32_t originLocation,
                                      std::uint32_t colourBuffers, std::uint32_t auxiliaryBuffers)
 {
-    InGameCall call;
     // The runtime loads its default gamma here; one that does it on the
     // screen's own ramp needs none from us. No window, no picture to care for.
     ScreenRamp rampBefore = window != 0 ? screenRamp() : ScreenRamp{false, {}};
@@ -128,14 +126,12 @@ std::uint32_t __stdcall grSstControl(std::uint32_t code)
 
 void __stdcall grSstWinClose()
 {
-    InGameCall call;
     runtimeEntry<EntryIndex::grSstWinClose>()();
     endWindowedSession();
 }
 
 void __stdcall grGlideShutdown()
 {
-    InGameCall call;
     runtimeEntry<EntryIndex::grGlideShutdown>()();
     windowState.windowed = false;
     endWindowedSession();

@@ -196,7 +196,7 @@ std::string versionString(const std::vector<char>& block, const char* name)
     return std::string(value, strnlen(value, length));
 }
 
-TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroFourZero)
+TEST(ModuleImage, VersionResourceIsUsEnglishAndNamesTheRelease)
 {
     const std::string path = libraryPath(Folder::BesideTest);
     HMODULE data = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -217,9 +217,9 @@ TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroFourZero)
     UINT fixedLength = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedLength));
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00000000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00040000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00050000u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00000000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00040000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00050000u);
     EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32)) << "Windows 9x reads VOS_NT_WINDOWS32 as NT only";
 
     WORD* translation = nullptr;
@@ -229,8 +229,8 @@ TEST(ModuleImage, VersionResourceIsUsEnglishVersionZeroZeroFourZero)
     ASSERT_EQ(translationLength, 4u);
     EXPECT_EQ(translation[0], 0x0409);
 
-    EXPECT_EQ(versionString(block, "FileVersion"), "v0.4");
-    EXPECT_EQ(versionString(block, "ProductVersion"), "v0.4");
+    EXPECT_EQ(versionString(block, "FileVersion"), "v0.5");
+    EXPECT_EQ(versionString(block, "ProductVersion"), "v0.5");
     EXPECT_EQ(versionString(block, "OriginalFilename"), "glide2x.dll");
     EXPECT_NE(versionString(block, "FileDescription").find("Velvanta"), std::string::npos);
 }

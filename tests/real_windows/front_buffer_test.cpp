@@ -314,6 +314,118 @@ struct SixteenBitsShortHeap {
     HMODULE ours;
 };
 
+// The desktop's depth as our DLL's GetDeviceCaps answers it, changed by a
+// test between two looks, and the depth of each bitmap our DLL makes.
+volatile int scriptedDesktopBits = 32;
+using DibSectionCall = HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD);
+DibSectionCall realCreateDIBSection = nullptr;
+int latestBitmapBits = 0;
+
+int WINAPI scriptedDepthDeviceCaps(HDC deviceContext, int index)
+{
+    switch (index) {
+    case BITSPIXEL:
+        return scriptedDesktopBits;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return realDeviceCaps(deviceContext, index) & ~RC_PALETTE;
+    default:
+        return realDeviceCaps(deviceContext, index);
+    }
+}
+
+HBITMAP WINAPI depthNotingCreateDIBSection(HDC deviceContext, const BITMAPINFO* information, UINT usage, void** bits,
+                                           HANDLE section, DWORD offset)
+{
+    latestBitmapBits = information->bmiHeader.biBitCount;
+    return realCreateDIBSection(deviceContext, information, usage, bits, section, offset);
+}
+
+// Both in force for our DLL while one lives.
+struct ScriptedDepth {
+    explicit ScriptedDepth(HMODULE ours) : ours(ours)
+    {
+        scriptedDesktopBits = 32;
+        latestBitmapBits = 0;
+        realDeviceCaps = reinterpret_cast<DeviceCapsCall>(
+            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&scriptedDepthDeviceCaps)));
+        realCreateDIBSection = reinterpret_cast<DibSectionCall>(redirectImport(
+            ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&depthNotingCreateDIBSection)));
+    }
+    ~ScriptedDepth()
+    {
+        if (realCreateDIBSection != nullptr) {
+            redirectImport(ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(realCreateDIBSection));
+        }
+        if (realDeviceCaps != nullptr) {
+            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(realDeviceCaps));
+        }
+    }
+    ScriptedDepth(const ScriptedDepth&) = delete;
+    ScriptedDepth& operator=(const ScriptedDepth&) = delete;
+    HMODULE ours;
+};
+
+// Each of these gives the board the frame, reading from the held frame
+// outside the guard: a depth change after it must still be followed.
+TEST_F(FrontBufferTest, ADisplayDepthChangeAfterAnyFrontBufferLockOrRenderSwitchIsFollowed)
+{
+    static LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+    const struct {
+        const char* what;
+        void (*use)();
+        void (*finish)();  // after the change, what the game would do next
+    } rows[] = {
+        {"a read lock and its unlock",
+         [] {
+             glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information);
+             glide().lfbUnlock(kLockReadOnly, kFrontBuffer);
+         },
+         [] {}},
+        {"a read lock still held",
+         [] { glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information); },
+         [] { glide().lfbUnlock(kLockReadOnly, kFrontBuffer); }},
+        {"a write lock and its unlock",
+         [] {
+             glide().lfbLock(kLockWriteOnly, kFrontBuffer, kWriteMode565, 0, 0, &information);
+             glide().lfbUnlock(kLockWriteOnly, kFrontBuffer);
+         },
+         [] {}},
+        {"rendering into the front buffer", [] { glide().renderBuffer(kFrontBuffer); },
+         [] { glide().renderBuffer(kBackBuffer); }},
+        {"rendering into the front buffer and back",
+         [] {
+             glide().renderBuffer(kFrontBuffer);
+             glide().renderBuffer(kBackBuffer);
+         },
+         [] {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        realDeviceCaps = nullptr;
+        realCreateDIBSection = nullptr;
+        ScriptedDepth depth(loaded_.ours);
+        ASSERT_NE(realDeviceCaps, nullptr);
+        ASSERT_NE(realCreateDIBSection, nullptr);
+        openWindow(320, 240, 320, 240, false);
+        swapIn(frameA);
+        ASSERT_EQ(latestBitmapBits, 32);
+        row.use();
+
+        scriptedDesktopBits = 16;
+        SendMessageA(window_, WM_DISPLAYCHANGE, 16, MAKELPARAM(1280, 1024));
+        EXPECT_EQ(latestBitmapBits, 16) << "the picture was not made for the new depth";
+        row.finish();
+        EXPECT_EQ(latestBitmapBits, 16);
+        redrawNow(window_);
+        EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), nullptr), 0) << "the frame carried across";
+        glide().winClose();
+    }
+}
+
 // The front buffer where the board would take our frame otherwise than the
 // window shows it: the board puts every LFB write through the colour order
 // the game chose, and a short heap leaves no room for the raw frame apart
@@ -511,26 +623,6 @@ TEST_F(FrontBufferTest, ReadAcrossTheFrameEdgeTakesTheRestFromTheRuntime)
     }
 }
 
-// Before any frame is shown the board's front buffer is still the one the
-// game reads, and a write wholly outside the frame does not change that.
-TEST_F(FrontBufferTest, AWriteOutsideTheFrameBeforeAnySwapLeavesReadsToTheRuntime)
-{
-    openWindow(200, 150, 320, 240, false);
-    fill(kFrontBuffer, staleFront);
-    std::vector<std::uint16_t> block(40 * 30, 0x1234);
-    ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, 250, 200, 0, 40, 30, 40 * 2, block.data()), 1u);
-    std::uint32_t result = 0;
-    std::vector<std::uint16_t> pixels = readThroughOurs(kFrontBuffer, 10, 20, 30, 25, &result);
-    EXPECT_EQ(result, 1u);
-    int wrong = 0;
-    for (int y = 0; y < 25; ++y) {
-        for (int x = 0; x < 30; ++x) {
-            wrong += pixels[static_cast<std::size_t>(y) * 30 + x] != staleFront(10 + x, 20 + y) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "read from a frame never shown";
-}
-
 TEST_F(FrontBufferTest, WritesIntoTheFrontBufferShowWithoutASwapThroughTheGammaAndStay)
 {
     const Block block{40, 30, 64, 48};
@@ -628,7 +720,9 @@ TEST_F(FrontBufferTest, RenderingIntoTheFrontBufferShowsAtTheSwitchBackOverTheFr
     EXPECT_EQ(wrongShown(framePixels(320, 240, frameA), nullptr), 0);
 }
 
-TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndReadsAsTheBoardHoldsIt)
+// A paint never calls the runtime: what the game left rendered in the front
+// buffer shows at its next front-buffer call (or its switch back, or swap).
+TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtTheNextFrontBufferCallAndReadsAsTheBoardHoldsIt)
 {
     openWindow(320, 240, 320, 240, false);
     swapIn(frameB);
@@ -636,14 +730,20 @@ TEST_F(FrontBufferTest, FrontBufferRenderingLeftUnfinishedShowsAtThePaintAndRead
     glide().bufferClear(0x0000FF00u, 0, 0);  // green, the whole front buffer
     const std::vector<std::uint16_t> green(320 * 240, 0x07E0);
 
+    int callsBefore = controls().callCount();
     redrawNow(window_);
-    EXPECT_EQ(wrongShown(green, nullptr), 0) << "a paint shows it";
+    EXPECT_EQ(controls().callCount(), callsBefore) << "the paint called the runtime";
+    EXPECT_EQ(wrongShown(framePixels(320, 240, frameB), nullptr), 0) << "a paint shows the frame held";
+    readThroughOurs(kFrontBuffer, 0, 0, 1, 1);
+    EXPECT_EQ(wrongShown(green, nullptr), 0) << "the game's next front-buffer call shows it";
 
     drawRedTriangle();
     std::vector<std::uint16_t> front(controls().buffer(kFrontBuffer), controls().buffer(kFrontBuffer) + 320 * 240);
     EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), front) << "a front read gives it back";
     redrawNow(window_);
-    EXPECT_EQ(wrongShown(front, nullptr), 0) << "the next paint shows it";
+    EXPECT_EQ(wrongShown(green, nullptr), 0) << "the next paint shows the frame held";
+    readThroughOurs(kFrontBuffer, 0, 0, 1, 1);
+    EXPECT_EQ(wrongShown(front, nullptr), 0) << "the game's front-buffer call after that paint shows it";
 
     // A swap while still rendering into the front buffer: the board's swap
     // would have made the frame just shown the buffer drawn into.
@@ -694,24 +794,75 @@ TEST_F(FrontBufferTest, WhileTheGameRendersIntoTheFrontBufferItsReadsGoToTheBoar
     glide().renderBuffer(kBackBuffer);
 }
 
-TEST_F(FrontBufferTest, APartialWriteBeforeTheFirstSwapLeavesTheRestAsTheBoardsFrontBuffer)
+// Before any frame is shown the board's front buffer is still the one the
+// game reads: a write into the frame takes all of it into the held frame,
+// so reads elsewhere still find what it holds, and the window shows the
+// same; a write wholly outside the frame, even one touching its edge,
+// takes nothing. The frame is the client's top-left part of the screen.
+TEST_F(FrontBufferTest, AWriteBeforeTheFirstSwapLeavesTheRestAsTheBoardsFrontBufferAtEveryEdge)
 {
-    openWindow(320, 240, 320, 240, false);
-    fill(kFrontBuffer, staleFront);
-    const Block block{10, 10, 20, 20};
-    std::vector<std::uint16_t> written(static_cast<std::size_t>(block.width) * block.height, 0x1234);
-    ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, block.x, block.y, 0, block.width, block.height, block.width * 2,
-                                     written.data()),
-              1u);
-    std::vector<std::uint16_t> expected;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            expected.push_back(block.contains(x, y) ? 0x1234 : staleFront(x, y));
+    const struct {
+        const char* what;
+        int clientWidth;
+        int clientHeight;
+        Block block;
+        bool inFrame;
+    } rows[] = {
+        {"inside a frame the screen's size", 320, 240, {10, 10, 20, 20}, true},
+        {"wholly outside, beyond both edges", 200, 150, {250, 200, 40, 30}, false},
+        {"inside, away from the edges", 200, 150, {10, 10, 20, 20}, true},
+        {"ending at the right edge", 200, 150, {180, 40, 20, 10}, true},
+        {"starting at the right edge", 200, 150, {200, 40, 20, 10}, false},
+        {"across the right edge", 200, 150, {190, 40, 20, 10}, true},
+        {"ending at the bottom edge", 200, 150, {40, 140, 10, 10}, true},
+        {"starting at the bottom edge", 200, 150, {40, 150, 10, 10}, false},
+        {"across the corner", 200, 150, {195, 145, 10, 10}, true},
+        {"touching the corner from outside", 200, 150, {200, 150, 10, 10}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        openWindow(row.clientWidth, row.clientHeight, 320, 240, false);
+        fill(kFrontBuffer, staleFront);
+        const Block& block = row.block;
+        std::vector<std::uint16_t> written(static_cast<std::size_t>(block.width) * block.height, 0x1234);
+        int before = controls().callCount();
+        ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, block.x, block.y, 0, block.width, block.height,
+                                         block.width * 2, written.data()),
+                  1u);
+        EXPECT_EQ(runtimeCallsOf(EntryIndex::grLfbReadRegion, before) > 0, row.inFrame)
+            << "the board's front buffer taken into the held frame";
+
+        auto expectedAt = [&block](int x, int y) { return block.contains(x, y) ? 0x1234 : staleFront(x, y); };
+        std::vector<std::uint16_t> expected;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                expected.push_back(static_cast<std::uint16_t>(expectedAt(x, y)));
+            }
+        }
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 100, 100, 1, 1)[0], staleFront(100, 100));
+        std::uint32_t result = 0;
+        std::vector<std::uint16_t> part = readThroughOurs(kFrontBuffer, 10, 20, 30, 25, &result);
+        EXPECT_EQ(result, 1u);
+        int wrong = 0;
+        for (int y = 0; y < 25; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                wrong += part[static_cast<std::size_t>(y) * 30 + x] != expectedAt(10 + x, 20 + y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "a part read";
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), expected);
+        if (row.inFrame) {
+            std::vector<std::uint16_t> shown;
+            for (int y = 0; y < row.clientHeight; ++y) {
+                for (int x = 0; x < row.clientWidth; ++x) {
+                    shown.push_back(expected[static_cast<std::size_t>(y) * 320 + x]);
+                }
+            }
+            EXPECT_EQ(wrongShown(shown, nullptr), 0) << "the window shows the same";
         }
     }
-    EXPECT_EQ(readThroughOurs(kFrontBuffer, 100, 100, 1, 1)[0], staleFront(100, 100));
-    EXPECT_EQ(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), expected);
-    EXPECT_EQ(wrongShown(expected, nullptr), 0) << "the window shows the same";
 }
 
 TEST_F(FrontBufferTest, ASwapWhileMinimisedIsTheFrontBufferOfAGameThatUsesIt)
@@ -725,6 +876,56 @@ TEST_F(FrontBufferTest, ASwapWhileMinimisedIsTheFrontBufferOfAGameThatUsesIt)
     ShowWindow(window_, SW_RESTORE);
     redrawNow(window_);
     EXPECT_EQ(wrongShown(framePixels(320, 240, frameB), nullptr), 0) << "restored, the window shows it";
+}
+
+// A game that goes on swapping while minimised, never having touched the
+// front buffer: each swap is the front buffer, as on the board, for its
+// reads and locks and for the picture once the window is restored.
+TEST_F(FrontBufferTest, SwapsWhileMinimisedAreTheFrontBufferAndTheRestoredPicture)
+{
+    {
+        SCOPED_TRACE("frame A shown, minimised, frame B swapped twice");
+        openWindow(320, 240, 320, 240, true);
+        swapIn(frameA);
+        ShowWindow(window_, SW_MINIMIZE);
+        swapIn(frameB);
+        swapIn(frameB);
+        const std::vector<std::uint16_t> b = framePixels(320, 240, frameB);
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), b), 0) << "a front read";
+        LockInformation information{sizeof(LockInformation), nullptr, 0, 0, 0};
+        ASSERT_EQ(glide().lfbLock(kLockReadOnly, kFrontBuffer, kWriteModeAny, 0, 0, &information), 1u);
+        int wrongLocked = 0;
+        for (int y = 0; y < 240; ++y) {
+            const auto* locked = reinterpret_cast<const std::uint16_t*>(
+                static_cast<const unsigned char*>(information.pointer) + y * information.stride);
+            for (int x = 0; x < 320; ++x) {
+                wrongLocked += locked[x] != frameB(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrongLocked, 0) << "behind a read lock";
+        EXPECT_EQ(glide().lfbUnlock(kLockReadOnly, kFrontBuffer), 1u);
+        ShowWindow(window_, SW_RESTORE);
+        redrawNow(window_);
+        EXPECT_EQ(wrongShown(b, kStandardGamma), 0) << "restored, the window shows it through the gamma";
+    }
+    {
+        SCOPED_TRACE("minimised before any frame is held, frame B swapped, one pixel written");
+        TearDown();
+        SetUp();
+        openWindow(320, 240, 320, 240, false);
+        fill(kFrontBuffer, staleFront);
+        ShowWindow(window_, SW_MINIMIZE);
+        swapIn(frameB);
+        const std::uint16_t pixel = 0x1234;
+        ASSERT_EQ(glide().lfbWriteRegion(kFrontBuffer, 7, 5, kSourceFormat565, 1, 1, 2, &pixel), 1u);
+        std::vector<std::uint16_t> expected = framePixels(320, 240, frameB);
+        expected[5 * 320 + 7] = pixel;
+        EXPECT_EQ(readThroughOurs(kFrontBuffer, 100, 100, 1, 1)[0], frameB(100, 100)) << "a read elsewhere";
+        EXPECT_EQ(differing(readThroughOurs(kFrontBuffer, 0, 0, 320, 240), expected), 0) << "a read of it all";
+        ShowWindow(window_, SW_RESTORE);
+        redrawNow(window_);
+        EXPECT_EQ(wrongShown(expected, nullptr), 0) << "restored, the window shows frame B and the pixel";
+    }
 }
 
 TEST_F(FrontBufferTest, AReadUnderTheGamesWriteLockFindsWhatItWrote)

@@ -224,6 +224,58 @@ void paintWhileTheRenderThreadDrawsIntoTheFrontBuffer()
     DestroyWindow(window);
 }
 
+// A loader thread of the game's, inside one entry that our DLL passes
+// straight to the runtime, counting nothing: the window's thread, which
+// opened, swapped and renders into the front buffer itself, is painted
+// meanwhile. The paint must show the held frame and leave the runtime
+// alone; what the window's thread rendered shows at its switch back.
+volatile int loaderEntry = 0;
+HeldInside loaderHeld{};
+
+DWORD WINAPI loadInsideOnePassThroughEntry(LPVOID)
+{
+    if (loaderEntry == EntryIndex::grDrawTriangle) {
+        GlideVertex a = cornerAt(200.0F, 0.0F);
+        GlideVertex b = cornerAt(320.0F, 0.0F);
+        GlideVertex c = cornerAt(320.0F, 240.0F);
+        loaded.glide.drawTriangle(&a, &b, &c);
+        return 0;
+    }
+    using DownloadCall = void(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t, const void*);
+    auto download = reinterpret_cast<DownloadCall>(
+        GetProcAddress(loaded.ours, kEntryList[EntryIndex::grTexDownloadMipMap].decoratedName));
+    const std::uint32_t textureInformation[8] = {};
+    if (download != nullptr) {
+        download(0, 0, 3, textureInformation);
+    }
+    return 0;
+}
+
+void paintWhileALoaderIsInsideAPassThroughEntry(int entry, const std::string& what)
+{
+    desktopBits = 32;
+    HWND window = createTestWindow(100, 100, kWidth, kHeight);
+    openWithFrameA(window, what);
+    loaded.glide.renderBuffer(0);
+    loaded.glide.bufferClear(0x0000FF00u, 0, 0);  // a loading screen, green
+
+    loaderEntry = entry;
+    loaderHeld = holdNextCallOf(entry);
+    HANDLE loader = startRenderThread(loadInsideOnePassThroughEntry);
+    check(WaitForSingleObject(loaderHeld.reached, kHang) == WAIT_OBJECT_0, what + ": the loader's call never came");
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    int overlapsAtThePaint = loaded.controls.overlappingCalls();
+    letGo(loaderHeld, loader, what);
+
+    check(overlapsAtThePaint == 0, what + ": the paint entered the runtime while the loader was inside it");
+    check(loaded.controls.overlappingCalls() == 0, what + ": two threads were inside the runtime at once");
+    check(wrongShown(window, 1) == 0, what + ": the paint did not show the frame held");
+    loaded.glide.renderBuffer(1);
+    check(wrongShown(window, 0) == 0, what + ": the switch back does not show what was rendered");
+    loaded.glide.winClose();
+    DestroyWindow(window);
+}
+
 // A window of the game's own class, whose procedure gives each message
 // an answer of its own and counts what it heard.
 constexpr UINT kNumbered = WM_APP + 1;
@@ -589,6 +641,12 @@ void run(const std::string& caseName)
         paintAcrossADepthChange(16, 32, "a paint from 16 bits to truecolour under the read");
     } else if (caseName == "front-rendering-paint") {
         paintWhileTheRenderThreadDrawsIntoTheFrontBuffer();
+    } else if (caseName == "loader-drawing-paint") {
+        paintWhileALoaderIsInsideAPassThroughEntry(EntryIndex::grDrawTriangle,
+                                                   "a paint while a loader thread draws a triangle");
+    } else if (caseName == "loader-texture-paint") {
+        paintWhileALoaderIsInsideAPassThroughEntry(EntryIndex::grTexDownloadMipMap,
+                                                   "a paint while a loader thread downloads a texture");
     } else if (caseName == "unload-while-inside") {
         unloadWhileTheWindowsThreadIsInside();
     } else if (caseName == "close-while-messages-stream") {

@@ -37,6 +37,10 @@ TEST(RenderThread, APaintOnTheWindowsThreadNeitherFreesNorEntersWhatTheRenderThr
         {"truecolour-to-16", "the render thread inside a read, a child window painted at 16 bits"},
         {"16-to-truecolour", "the render thread inside a read, a child window painted at 32 bits"},
         {"front-rendering-paint", "the render thread drawing into the front buffer, the window painted"},
+        {"loader-drawing-paint",
+         "the window's thread rendering into the front buffer, a loader thread inside a triangle, a paint"},
+        {"loader-texture-paint",
+         "the window's thread rendering into the front buffer, a loader thread inside a texture download, a paint"},
     };
     expectEachCaseHolds(cases);
 }

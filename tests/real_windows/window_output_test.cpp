@@ -203,7 +203,10 @@ TEST_F(RealWindowTest, AWindowOfAnotherSizeShowsTheFrameScaledToFitAndKeepsItsDC
     }
 }
 
-TEST_F(RealWindowTest, MinimisedWindowReadsNothingAndShowsThePictureWhenRestored)
+// A minimised window shows nothing, but each swap still reads its frame into
+// the frame held (the front buffer), and the picture is made from it when
+// the window is restored.
+TEST_F(RealWindowTest, MinimisedWindowReadsEachSwapUnshownAndShowsItWhenRestored)
 {
     for (UINT classStyle : kClassStyles) {
         SCOPED_TRACE(classStyle != 0 ? "own-DC window" : "default-class window");
@@ -219,12 +222,20 @@ TEST_F(RealWindowTest, MinimisedWindowReadsNothingAndShowsThePictureWhenRestored
         int callsBefore = controls().callCount();
         glide().bufferSwap(1);
         glide().bufferSwap(1);
-        EXPECT_EQ(controls().callCount(), callsBefore) << "read while minimised";
+        std::vector<StandinCall> calls = runtimeCalls();
+        ASSERT_EQ(calls.size(), static_cast<std::size_t>(callsBefore + 2)) << "one read a swap while minimised";
+        for (std::size_t i = static_cast<std::size_t>(callsBefore); i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].index, EntryIndex::grLfbReadRegion);
+            EXPECT_EQ(calls[i].words[0], 1u) << "of the back buffer";
+        }
 
         ShowWindow(window_, SW_RESTORE);
         pumpMessages();
+        EXPECT_EQ(controls().callCount(), callsBefore + 2) << "the restore read the board";
+        EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0)
+            << "restored, the window shows the frame swapped while minimised";
         glide().bufferSwap(1);
-        EXPECT_EQ(controls().callCount(), callsBefore + 1);
+        EXPECT_EQ(controls().callCount(), callsBefore + 3);
         EXPECT_EQ(countWrongPixels(window_, 320, 240, 320, 240, Picture{0, 0, 320, 240}), 0);
     }
 }

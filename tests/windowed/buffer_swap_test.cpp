@@ -493,6 +493,8 @@ TEST_F(BufferSwapTest, ScaledFramesHandTheOwnDCBackWithItsPaletteAndStretchMode)
     }
 }
 
+// A window that shows nothing still has its frame read at each swap, into
+// the frame held (the front buffer), with no picture made and nothing shown.
 TEST_F(BufferSwapTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
 {
     struct Case {
@@ -516,7 +518,11 @@ TEST_F(BufferSwapTest, EmptyOrVanishedClientShowsNothingUntilItIsBack)
 
         grBufferSwap(1);
 
-        EXPECT_EQ(callNames(), (Names{"GetClientRect"}));
+        EXPECT_EQ(countCalls("grLfbReadRegion"), 1) << "the frame read into the frame held";
+        EXPECT_EQ(countCalls("GetDC"), 0);
+        EXPECT_EQ(countCalls("BitBlt") + countCalls("StretchBlt"), 0);
+        EXPECT_TRUE(windowState.frameHeld);
+        EXPECT_TRUE(windowState.pictureBehindFrame) << "the picture is made from it when next shown";
 
         // Restored to another size: the frame is read and shown again.
         fake.clientRect = RECT{0, 0, 400, 250};

@@ -339,15 +339,18 @@ TEST_F(OpenAndCloseTest, EmptyClientAtOpenFramesTheBoardsScreen)
         ASSERT_NE(windowState.surface, nullptr);
         EXPECT_EQ(windowState.surface->rowStride(), 1280);
 
-        // Minimised, nothing is read; restored, the whole screen is.
+        // Minimised, the whole screen is read and nothing shown; restored,
+        // read and shown.
         fake.calls.clear();
         grBufferSwap(1);
-        EXPECT_EQ(countCalls("grLfbReadRegion"), 0);
+        EXPECT_EQ(countCalls("GetDC"), 0);
         fake.clientRect = RECT{0, 0, 400, 300};
         grBufferSwap(1);
-        ASSERT_EQ(countCalls("grLfbReadRegion"), 1);
-        EXPECT_EQ(callsNamed("grLfbReadRegion")[0].arguments,
-                  (Words{1, 0, 0, 640, sample.boardHeight, 1280, word(windowState.surface->pixels())}));
+        ASSERT_EQ(countCalls("grLfbReadRegion"), 2);
+        for (const FakeCall& read : callsNamed("grLfbReadRegion")) {
+            EXPECT_EQ(read.arguments,
+                      (Words{1, 0, 0, 640, sample.boardHeight, 1280, word(windowState.surface->pixels())}));
+        }
         EXPECT_EQ(fake.readViolations, 0);
         // Shown scaled from the whole screen's frame.
         PictureRect picture = fitPicture(640, static_cast<LONG>(sample.boardHeight), 400, 300);

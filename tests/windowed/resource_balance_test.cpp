@@ -77,7 +77,7 @@ TEST_F(ResourceBalanceTest, TenThousandSwapsTakeNothingAndGiveBackEveryDC)
 
     EXPECT_EQ(countCalls("GetDC"), shown);
     EXPECT_EQ(countCalls("ReleaseDC"), shown);
-    EXPECT_EQ(countCalls("grLfbReadRegion"), shown);
+    EXPECT_EQ(countCalls("grLfbReadRegion"), 10000) << "minimised too, into the frame held";
     EXPECT_EQ(fake.creations - creationsAfterOpen, shown + 2 * scaledPictures);
     // The surface's own memory DC and bitmap, and the last scaled picture's.
     EXPECT_EQ(fake.liveObjects.size(), 4u);

@@ -4,6 +4,7 @@
 // thread inside a call (through the fakes) at the point where the other
 // could do harm, and lets the other run.
 
+#include <algorithm>
 #include <cstring>
 
 #include "windowed_fixture.h"
@@ -204,6 +205,55 @@ TEST_F(TwoThreadsTest, ADisplayChangeWhileTheRenderThreadReadsLeavesTheReadsMemo
     grSstWinClose();
     EXPECT_TRUE(fake.liveObjects.empty());
     EXPECT_EQ(fake.strayDeletions, 0);
+}
+
+// On a 16-bit desktop with the board's gamma in force, the frames swapped
+// while minimised are held raw in the bitmap: the paint that restores the
+// window would hold the frame apart, moving it while the render thread's
+// read still writes into the bitmap. The picture waits for the read.
+TEST_F(TwoThreadsTest, APaintThatRestoresTheWindowLeavesTheRenderThreadsReadWhole)
+{
+    grSstWinClose();
+    fake.bitsPerPixel = 16;
+    queryBoard(oneBoardQuery(0, 2));  // a Voodoo Graphics: its gamma is in force
+    ASSERT_EQ(openWindowed(320, 200), 1u);
+    fake.clientRect = RECT{0, 0, 0, 0};  // minimised
+    grBufferSwap(0);
+    ASSERT_FALSE(windowState.surface->truecolour());
+    // What the bitmap held before the next read, so a lost read shows.
+    std::uint16_t* held = windowState.surface->pixels();
+    std::int32_t rowPixels = windowState.surface->rowStride() / 2;
+    for (int i = 0; i < rowPixels * 200; ++i) {
+        held[i] = 0x0001;
+    }
+
+    holdAtCallNamed("grLfbReadRegion");
+    HANDLE swapper = start(swapAFrame);
+    ASSERT_EQ(WaitForSingleObject(atCall.reached, kHang), WAIT_OBJECT_0);
+    fake.clientRect = RECT{0, 0, 320, 200};  // restored: Windows paints it
+    fake.calls.clear();
+    reinterpret_cast<WNDPROC>(fake.procedures[kWindow])(kWindow, WM_PAINT, 0, 0);
+    SetEvent(atCall.released);
+    finish(swapper);
+
+    const std::uint16_t* frame = windowState.surface->pixels();
+    int lost = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            lost += frame[y * rowPixels + x] != boardPixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lost, 0) << "pixels of the read lost from the frame held";
+    EXPECT_EQ(fake.readViolations, 0);
+    EXPECT_GE(countCalls("InvalidateRect"), 1) << "the window is not painted again once the read is done";
+
+    // That paint shows the frame through the gamma.
+    reinterpret_cast<WNDPROC>(fake.procedures[kWindow])(kWindow, WM_PAINT, 0, 0);
+    const auto* picture =
+        reinterpret_cast<const std::uint16_t*>(fake.dibMemory.at(word(windowState.surface->bitmap())).bytes.get());
+    const std::uint16_t* raw = windowState.surface->pixels();
+    EXPECT_FALSE(std::equal(raw, raw + 320, picture)) << "the picture is the raw frame";
+    EXPECT_EQ(raw[rowPixels + 5], boardPixel(5, 1)) << "the frame held stays raw";
 }
 
 }  // namespace

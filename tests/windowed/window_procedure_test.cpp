@@ -397,7 +397,20 @@ struct PaletteChangeWatch {
     bool sent;
     int blitsFromDeadDCs;
     int selectedPaletteDeletions;
+    // Blits of a surface into a DC of a window it is not for.
+    int blitsIntoAnotherWindow;
 };
+
+// The window the fake's GetDC gave this DC for, latest first.
+HWND windowOfDC(std::uintptr_t deviceContext)
+{
+    for (auto call = fake.calls.rbegin(); call != fake.calls.rend(); ++call) {
+        if (call->name == "GetDC" && call->arguments.size() > 1 && call->arguments[1] == deviceContext) {
+            return reinterpret_cast<HWND>(call->arguments[0]);
+        }
+    }
+    return nullptr;
+}
 PaletteChangeWatch paletteWatch;
 
 void sendPaletteChangeAtRealize(const char* name)
@@ -410,6 +423,9 @@ void sendPaletteChangeAtRealize(const char* name)
     } else if (call == "BitBlt" || call == "StretchBlt") {
         auto source = fake.liveObjects.find(arguments[5]);
         paletteWatch.blitsFromDeadDCs += source == fake.liveObjects.end() || source->second != 'M' ? 1 : 0;
+        WindowSurface* surface = windowState.surface;
+        paletteWatch.blitsIntoAnotherWindow +=
+            surface == nullptr || windowOfDC(arguments[0]) != surface->window() ? 1 : 0;
     } else if (call == "DeleteObject") {
         for (const auto& state : fake.dcState) {
             paletteWatch.selectedPaletteDeletions += state.second.palette == arguments[0] ? 1 : 0;
@@ -419,12 +435,25 @@ void sendPaletteChangeAtRealize(const char* name)
 
 TEST_F(WindowProcedureTest, WhatTheGameDoesInItsPaletteMessageInsideOurPresentLeavesThePresentSound)
 {
-    const Arrangement handlers[] = {
-        {"closes Glide", [] { grSstWinClose(); }},
-        {"closes and opens again onto the window", [] {
+    struct Handler {
+        const char* what;
+        void (*arrange)();
+        HWND reopenedOnto;  // null: closed only
+    };
+    const Handler handlers[] = {
+        {"closes Glide", [] { grSstWinClose(); }, nullptr},
+        {"closes and opens again onto the window",
+         [] {
              grSstWinClose();
              ASSERT_EQ(open(kWindow), 1u);
-         }},
+         },
+         kWindow},
+        {"closes and opens again onto another window",
+         [] {
+             grSstWinClose();
+             ASSERT_EQ(open(kOtherWindow), 1u);
+         },
+         kOtherWindow},
     };
     const Arrangement presents[] = {
         {"a swap", [] { grBufferSwap(0); }},
@@ -432,7 +461,7 @@ TEST_F(WindowProcedureTest, WhatTheGameDoesInItsPaletteMessageInsideOurPresentLe
     };
     for (bool ownDC : {false, true}) {
         for (const Arrangement& present : presents) {
-            for (const Arrangement& handler : handlers) {
+            for (const Handler& handler : handlers) {
                 SCOPED_TRACE(testing::Message() << present.what << " whose palette message " << handler.what
                                                 << (ownDC ? ", own DC" : ", common DC"));
                 startAfresh();
@@ -441,6 +470,7 @@ TEST_F(WindowProcedureTest, WhatTheGameDoesInItsPaletteMessageInsideOurPresentLe
                 fake.paletteDevice = true;
                 fake.ownDC = ownDC;
                 ASSERT_EQ(openWindowed(320, 200), 1u);
+                fake.liveWindows.push_back(kOtherWindow);
                 grBufferSwap(0);
                 paletteWatch = PaletteChangeWatch{};
                 gamePaletteChanged = handler.arrange;
@@ -455,11 +485,16 @@ TEST_F(WindowProcedureTest, WhatTheGameDoesInItsPaletteMessageInsideOurPresentLe
                 ASSERT_TRUE(paletteWatch.sent);
                 EXPECT_EQ(paletteWatch.blitsFromDeadDCs, 0);
                 EXPECT_EQ(paletteWatch.selectedPaletteDeletions, 0) << "a palette deleted while selected";
+                EXPECT_EQ(paletteWatch.blitsIntoAnotherWindow, 0) << "a surface shown in a window not its own";
                 EXPECT_EQ(fake.dcState[kOwnDC].palette, kStockPalette) << "the own DC keeps a palette of ours";
                 EXPECT_EQ(countCalls("GetDC"), countCalls("ReleaseDC"));
                 // The close did what a close does; a reopen left a session that shows its frames.
                 bool reopened = windowState.surface != nullptr;
-                EXPECT_EQ(gameProcedureIsTheWindowsOwn(), !reopened);
+                EXPECT_EQ(reopened, handler.reopenedOnto != nullptr);
+                EXPECT_EQ(gameProcedureIsTheWindowsOwn(), handler.reopenedOnto != kWindow);
+                if (handler.reopenedOnto != nullptr) {
+                    EXPECT_FALSE(gameProcedureIsTheWindowsOwn(handler.reopenedOnto));
+                }
                 if (reopened) {
                     fake.calls.clear();
                     grBufferSwap(0);

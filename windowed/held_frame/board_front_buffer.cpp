@@ -2,7 +2,6 @@
 
 #include "board_codes.h"
 #include "front_buffer_watch.h"
-#include "game_thread.h"
 #include "held_frame.h"
 #include "lfb_colour_order.h"
 #include "runtime_calls.h"
@@ -32,7 +31,7 @@ void giveBoardTheFrame()
                                                  static_cast<std::uint32_t>(frame.height),
                                                  static_cast<std::uint32_t>(stride), rows);
     guardSurface();
-    surface.unpinPixels();
+    unpinFrame(&surface, false);
     unguardSurface();
     watch.boardHoldsFrame = written != 0 ? 1 : 0;
 }
@@ -67,16 +66,10 @@ void frontBufferAfterSwap()
     }
 }
 
-void takeFrontBufferRendering()
+void leaveFrontBufferRenderingToTheGame()
 {
     FrontBufferWatch& watch = frontBufferWatch;
-    if (!watch.renderingToFront) {
-        return;
-    }
-    if (!claimRuntimeForMessage()) {
+    if (watch.renderingToFront) {
         watch.renderingMissedByPaint = 1;
-        return;
     }
-    takeWholeFrontBuffer(false);
-    releaseRuntimeForMessage();
 }

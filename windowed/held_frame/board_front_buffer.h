@@ -20,7 +20,8 @@ void takeWholeFrontBuffer(bool show);
 // buffer no longer holds it.
 void frontBufferAfterSwap();
 
-// Before a paint shows the held frame: what the game rendered into the front
-// buffer since is taken into it, when the paint may call the runtime
-// (game_thread.h); otherwise at the game's next front-buffer call.
-void takeFrontBufferRendering();
+// A paint shows the held frame and never calls the runtime (another thread
+// of the game may be inside it, in a call that passes straight through):
+// what the game rendered into the front buffer meanwhile is taken at its
+// next front-buffer call or switch back; a swap shows a newer frame anyway.
+void leaveFrontBufferRenderingToTheGame();

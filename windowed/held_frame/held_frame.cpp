@@ -6,6 +6,7 @@
 #include "palette_loans.h"
 #include "runtime_calls.h"
 #include "window_gamma.h"
+#include "window_platform.h"
 
 ReadRegion clampedReadRegion(const WindowState& state)
 {
@@ -65,7 +66,7 @@ bool readIntoHeldFrame(const BoardArea& area, const RECT* client, PictureWork wo
         }
     }
     // A new depth seen during the read carries the picture across now.
-    surface->unpinPixels();
+    unpinFrame(surface, client != nullptr);
     if (windowState.displayToFollow) {
         followDisplayChange(surface->window());
     }
@@ -140,11 +141,25 @@ bool takeBoardAreaUnshown(const BoardArea& area)
     return readIntoHeldFrame(area, nullptr, PictureWork::readOnly);
 }
 
+void unpinFrame(WindowSurface* surface, bool showingNow)
+{
+    surface->unpinPixels();
+    if (!windowState.pictureWaitsForUnpin || surface->pixelsPinned()) {
+        return;
+    }
+    windowState.pictureWaitsForUnpin = false;
+    if (!showingNow) {
+        windowPlatform.invalidateRect(surface->window(), nullptr, FALSE);
+    }
+}
+
 void catchUpPicture()
 {
     guardSurface();
     WindowSurface* surface = windowState.surface;
-    if (windowState.pictureBehindFrame && surface != nullptr) {
+    if (windowState.pictureBehindFrame && surface != nullptr && surface->pixelsPinned()) {
+        windowState.pictureWaitsForUnpin = true;
+    } else if (windowState.pictureBehindFrame && surface != nullptr) {
         windowState.pictureBehindFrame = false;
         ReadRegion frame = clampedReadRegion(windowState);
         surface->convertRows(windowGammaTables(), frame.destinationRow, frame.height, frame.width);

@@ -76,8 +76,16 @@ bool takeBoardAreaUnshown(const BoardArea& area);
 // began with (the game may have closed or reopened meanwhile).
 void presentHeldFrame(const RECT& client);
 
-// Makes the picture from the held frame where a read left it behind.
+// Makes the picture from the held frame where a read left it behind; not
+// while the runtime reads into the frame or writes from it (pinned), when
+// it could move the frame from under that call (held apart for the gamma)
+// or convert rows half read: it waits for the last unpin.
 void catchUpPicture();
+
+// Gives back a pin taken around a runtime call on the frame's memory. At the
+// last one, a picture that waited for it is shown: by the caller, about to
+// show it anyway, or else by a paint the window is asked for. Under the guard.
+void unpinFrame(WindowSurface* surface, bool showingNow);
 
 // Each takes the surface's guard itself.
 //

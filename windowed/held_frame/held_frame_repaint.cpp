@@ -6,8 +6,7 @@
 
 void showHeldFrame(HWND window)
 {
-    // A runtime read, so outside the guard.
-    takeFrontBufferRendering();
+    leaveFrontBufferRenderingToTheGame();
     guardSurface();
     if (windowState.displayToFollow) {
         followDisplayChange(window);

@@ -88,6 +88,7 @@ public:
     // pinned and unpinned under the caller's guard from any thread.
     void pinPixels() { ++pixelPins_; }
     void unpinPixels();
+    bool pixelsPinned() const { return pixelPins_ > 0; }
     // Where the frame is read to, and held as read: 16-bit pixels,
     // rowStride() bytes a row; null when the picture could not be made.
     std::uint16_t* pixels() const { return pixels_; }

@@ -4,15 +4,10 @@ FrontBufferWatch frontBufferWatch;
 
 void startFrontBuffer()
 {
-    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0, 0, 0};
+    frontBufferWatch = FrontBufferWatch{1, 0, 1, 0, 0};
 }
 
 void endFrontBuffer()
 {
-    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0, 0, 0};
-}
-
-bool frontBufferUsed()
-{
-    return frontBufferWatch.used != 0;
+    frontBufferWatch = FrontBufferWatch{0, 0, 0, 0, 0};
 }

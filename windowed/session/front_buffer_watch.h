@@ -21,11 +21,9 @@ struct FrontBufferWatch {
     std::uint8_t boardHoldsFrame;
     // The front buffer is locked for writing.
     std::uint8_t writeLocked;
-    // The game has called one of the five on the front buffer since the open.
-    std::uint8_t used;
-    // A paint on a thread that may not call the runtime could not take what
-    // the game rendered into the front buffer: taken at that thread's next
-    // front-buffer call.
+    // A paint came while the game rendered into the front buffer: a paint
+    // never calls the runtime, so what was rendered is taken at the game's
+    // next front-buffer call or switch back (a swap shows a newer frame).
     std::uint8_t renderingMissedByPaint;
 };
 static_assert(offsetof(FrontBufferWatch, watched) == 0 && offsetof(FrontBufferWatch, renderingToFront) == 1,
@@ -37,5 +35,3 @@ extern FrontBufferWatch frontBufferWatch;
 void startFrontBuffer();
 // Wherever the picture goes.
 void endFrontBuffer();
-// Whether the game has used the front buffer in this windowed session.
-bool frontBufferUsed();

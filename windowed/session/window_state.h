@@ -35,10 +35,14 @@ struct WindowState {
     // Surfaces made so far: a present that let go of the guard tells by it
     // whether the surface it began with is still the one.
     std::uint32_t surfaceGeneration;
+    // A paint showed the picture as it was, since the runtime was reading
+    // into the frame on another thread: the window is painted again once
+    // that read is done.
+    bool pictureWaitsForUnpin;
 };
 
 // Full screen until the first windowed open; no surface.
-constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false, 0};
+constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false, 0, false};
 
 extern WindowState windowState;
 
