@@ -54,13 +54,15 @@ TEST(ScaledRows, TakeThePixelsTheMapNamesAtBothBitCounts)
 
 TEST(DoubledRows, TakeEachFramePixelTwiceAtBothBitCounts)
 {
-    // Frames of an odd and an even width: the odd one's last pixel has no pair.
-    for (std::int32_t width : {5, 6}) {
+    // Frames of every width up to past two passes of four pixels, odd and even.
+    for (std::int32_t width = 1; width <= 9; ++width) {
         SCOPED_TRACE(testing::Message() << "width " << width);
-        alignas(4) std::uint16_t frame16[6] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666};
+        alignas(4) std::uint16_t frame16[9] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555,
+                                               0x6666, 0x7777, 0x8888, 0x9999};
         std::vector<std::uint16_t> picture16(2 * width + 1, 0xBEEF);
         doubleRow16(frame16, picture16.data(), width);
-        const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555, 0x666666};
+        const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555,
+                                         0x666666, 0x777777, 0x888888, 0x999999};
         std::vector<std::uint32_t> picture32(2 * width + 1, 0xBEEF);
         doubleRow32(frame32, picture32.data(), width);
         for (std::int32_t i = 0; i < 2 * width; ++i) {
