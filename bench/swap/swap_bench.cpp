@@ -1,32 +1,32 @@
 // What one windowed grBufferSwap costs through our DLL, beside the parts no
-// windowed output can avoid: the runtime's read of the frame, its widening
-// into the 32-bit bitmap a desktop of more than 16 bits blits fastest, and
-// one bare blit of a frame-sized DIB section of that format into the window.
-// Whatever the swap costs beyond their sum is ours. Part of that is the window DC and, on a palette
-// display, the palette the surface selects and realizes in it before every
-// blit, measured as those calls made by hand; "by hand" is the whole frame
-// made without our DLL (the same read, then the same GDI calls), the swap's
-// floor. The display's depth is known from the open, as the DLL knows it.
+// windowed output can avoid (the runtime's read of the frame, its widening
+// into the 32-bit bitmap a desktop of more than 16 bits blits fastest, one
+// blit of a frame-sized DIB section of that format) and beside the same
+// frame made by hand: the same read into the DIB that is then blitted (or
+// into a buffer that is then widened into it), through the same GDI calls.
+// By hand is the swap's floor. Every DIB blitted was written before.
 //
-// A second table puts a 640x480 frame into larger clients, where the swap
-// scales it, raw and through the gamma, beside the parts of a 1:1 frame of
-// the picture's size: the cost the picture would have if the board's
-// screen were the window's size.
+// Then a 640x480 frame in larger clients, where the swap scales it, raw and
+// through the gamma, beside the parts of a 1:1 frame of the picture's size
+// and beside the same scaled frame made by hand with the DLL's own scaling
+// code; a half-size frame doubled beside a full-size frame 1:1 in the same
+// client; the held frame painted again; the swap through the board's gamma
+// beside the raw one; a window the DLL hears no display change in beside
+// one it does; the gamma conversion and the scaling alone, in the very code
+// the DLL ships; and the frame of a game that locks the front buffer once
+// a frame, in whole frames the runtime read and wrote and in time.
 //
-// A third table shows the frame through the board's gamma (a Voodoo
-// Graphics at its default of 1.7) beside the raw swap of the same size, 1:1
-// and scaled, on the desktop depth of the X server it runs on, and a fourth
-// the gamma conversion alone, in the very code the DLL ships.
-//
-// A last table is the frame of a game that locks the front buffer once a
-// frame (for a HUD drawn through the pointer, or a read of the frame shown)
-// beside the plain swap: the runtime's reads and writes it costs a frame, in
-// whole frames, as the stand-in's call log counts their pixels, and the time.
+// Each table's variants run interleaved, one batch of each a round, in an
+// order that turns round by round, so a drift of the host spreads over all
+// of them. Each heading names the desktop's depth.
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bitmap_description.h"
@@ -84,6 +84,45 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// kRounds rounds of one batch of each variant, the first variant of round r
+// being variant r (mod their count): the medians of each, in microseconds a
+// call. Messages are pumped between rounds, as a game's loop does.
+std::vector<double> interleavedMedians(int calls, const std::vector<std::function<void()>>& variants)
+{
+    std::size_t count = variants.size();
+    for (const auto& variant : variants) {
+        timeBatch(calls / 4 + 1, variant);
+    }
+    std::vector<std::vector<double>> times(count);
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t step = 0; step < count; ++step) {
+            std::size_t which = (static_cast<std::size_t>(round) + step) % count;
+            times[which].push_back(timeBatch(calls, variants[which]));
+        }
+        pumpMessages();
+    }
+    std::vector<double> medians;
+    for (const auto& batch : times) {
+        medians.push_back(median(batch));
+    }
+    return medians;
+}
+
+// The desktop's depth as the player set it: the X server's when the bench
+// runs on one of a known depth (a 24-bit X server keeps 32-bit pixels, which
+// is what GDI reports), else GDI's.
+std::string desktopDepthName()
+{
+    const char* asked = std::getenv("GLIDE2X_DESKTOP_BITS");
+    if (asked != nullptr && *asked != '\0') {
+        return std::string(asked) + "-bit";
+    }
+    HDC screen = GetDC(nullptr);
+    int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+    ReleaseDC(nullptr, screen);
+    return std::to_string(bits) + "-bit";
+}
+
 // A DIB section laid out as our surface lays out its bitmap: 5:6:5 or 32-bit,
 // top row first, rows a multiple of 4 pixels wide.
 struct FrameBitmap {
@@ -104,6 +143,12 @@ FrameBitmap makeFrameBitmap(int width, int height, WORD bits = kFrameBits)
                                     DIB_RGB_COLORS, &frame.pixels, nullptr, 0);
     frame.previous = SelectObject(frame.memoryDC, frame.bitmap);
     frame.stride = static_cast<std::uint32_t>(bitmapRowPixels(width) * bits / 8);
+    // Written through, as every picture the DLL blits is: under Wine a DIB
+    // never written blits faster than one that was.
+    auto* bytes = static_cast<unsigned char*>(frame.pixels);
+    for (std::size_t i = 0; bytes != nullptr && i < static_cast<std::size_t>(frame.stride) * height; ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 131u + 7u);
+    }
     return frame;
 }
 
@@ -197,8 +242,12 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     controls.setLogging(0);
 
     static const WORD bits = pictureBits();
-    FrameBitmap readTarget = makeFrameBitmap(size.width, size.height);
+    // At 16 bits the frame is read straight into the DIB that is blitted, as
+    // the surface reads it into its bitmap; above, into a buffer that is
+    // then widened into it.
     FrameBitmap blitSource = makeFrameBitmap(size.width, size.height, bits);
+    FrameBitmap readBuffer = makeFrameBitmap(size.width, size.height);
+    const FrameBitmap& readTarget = bits == kFrameBits ? blitSource : readBuffer;
     HDC windowDC = GetDC(window);
     auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
     auto read = [&] {
@@ -213,16 +262,6 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     auto blit = [&] { BitBlt(windowDC, 0, 0, size.width, size.height, blitSource.memoryDC, 0, 0, SRCCOPY); };
     HPALETTE halftone = CreateHalftonePalette(windowDC);
     auto present = [&] { presentByHand(window, size.width, size.height, blitSource.memoryDC, halftone); };
-
-    timeBatch(size.callsPerRound / 4, swap);
-    timeBatch(size.callsPerRound / 4, read);
-    timeBatch(size.callsPerRound / 4, blit);
-    std::vector<double> swaps;
-    std::vector<double> reads;
-    std::vector<double> widenings;
-    std::vector<double> blits;
-    std::vector<double> presents;
-    std::vector<double> framesByHand;
     // The whole frame without our DLL: the runtime's read, the widening where
     // the desktop wants it, then present()'s calls.
     auto frameByHand = [&] {
@@ -230,18 +269,10 @@ bool measure(const GlideUnderTest& glide, const Size& size)
         widen();
         present();
     };
-    for (int round = 0; round < kRounds; ++round) {
-        swaps.push_back(timeBatch(size.callsPerRound, swap));
-        reads.push_back(timeBatch(size.callsPerRound, read));
-        widenings.push_back(timeBatch(size.callsPerRound, widen));
-        blits.push_back(timeBatch(size.callsPerRound, blit));
-        presents.push_back(timeBatch(size.callsPerRound, present));
-        framesByHand.push_back(timeBatch(size.callsPerRound, frameByHand));
-        pumpMessages();
-    }
+    std::vector<double> medians = interleavedMedians(size.callsPerRound, {swap, read, widen, blit, present, frameByHand});
     DeleteObject(halftone);
     ReleaseDC(window, windowDC);
-    freeFrameBitmap(readTarget);
+    freeFrameBitmap(readBuffer);
     freeFrameBitmap(blitSource);
     int violations = controls.boundsViolations();
     glide.glide.winClose();
@@ -249,14 +280,14 @@ bool measure(const GlideUnderTest& glide, const Size& size)
     // Parked, not destroyed: without a window manager that waits seconds.
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
-    double swapTime = median(swaps);
-    double readTime = median(reads);
-    double widenTime = median(widenings);
-    double blitTime = median(blits);
+    double swapTime = medians[0];
+    double readTime = medians[1];
+    double widenTime = medians[2];
+    double blitTime = medians[3];
     double parts = readTime + widenTime + blitTime;
     double overhead = swapTime - parts;
-    double dcAndPalette = median(presents) - blitTime;
-    double byHand = median(framesByHand);
+    double dcAndPalette = medians[4] - blitTime;
+    double byHand = medians[5];
     std::printf("%4dx%-4d %9.1f %9.1f %9.1f %9.1f %10.1f %9.1f %9.2f%% %10.1f %11.1f %9.2f%%%s\n", size.width,
                 size.height, swapTime, readTime, widenTime, blitTime, parts, overhead, 100.0 * overhead / parts,
                 dcAndPalette, byHand, 100.0 * (swapTime - byHand) / byHand,
@@ -351,21 +382,43 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size, bool gam
         }
     };
     auto blit = [&] { BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY); };
-
-    timeBatch(size.callsPerRound / 4, swap);
-    timeBatch(size.callsPerRound / 4, blit);
-    std::vector<double> swaps;
-    std::vector<double> reads;
-    std::vector<double> conversions;
-    std::vector<double> blits;
-    for (int round = 0; round < kRounds; ++round) {
-        swaps.push_back(timeBatch(size.callsPerRound, swap));
-        reads.push_back(timeBatch(size.callsPerRound, read));
-        conversions.push_back(timeBatch(size.callsPerRound, convert));
-        blits.push_back(timeBatch(size.callsPerRound, blit));
-        pumpMessages();
+    // By hand, as the surface makes it: at 16 bits the frame read into a
+    // 5:6:5 DIB of its size (through the gamma: read apart and converted
+    // into it), scaled from there; above, read apart and scaled straight
+    // from the raw frame through the conversion; then the scaled DIB blitted.
+    FrameBitmap frameBitmap = makeFrameBitmap(640, 480);
+    ScaledPicture scaled{};
+    if (!makeScaledPicture(&scaled, size.clientWidth, size.clientHeight, 640, 480, bits)) {
+        std::printf("%dx%d: no scaled picture\n", size.clientWidth, size.clientHeight);
+        return false;
     }
+    int frameRowPixels = bitmapRowPixels(640);
+    bool readApart = bits == kTruecolourBits || gamma;
+    auto frameByHand = [&] {
+        void* readInto = readApart ? frame.pixels : frameBitmap.pixels;
+        controls.readRegion(1, 0, 0, 640, 480, frame.stride, readInto);
+        const auto* raw = static_cast<const std::uint16_t*>(readInto);
+        if (bits == kTruecolourBits) {
+            convertScaledRows(scaled, raw, frameRowPixels, 0, 480, tables);
+        } else {
+            if (gamma) {
+                for (int row = 0; row < 480; ++row) {
+                    convertRowTo565(raw + row * frameRowPixels,
+                                    static_cast<std::uint16_t*>(frameBitmap.pixels) + row * frameRowPixels, 640,
+                                    tables);
+                }
+            }
+            scalePictureRows(scaled, frameBitmap.pixels, frameRowPixels, 0, 480);
+        }
+        HDC target = GetDC(window);
+        BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, scaled.memoryDC, 0, 0, SRCCOPY);
+        ReleaseDC(window, target);
+    };
+
+    std::vector<double> medians = interleavedMedians(size.callsPerRound, {swap, read, convert, blit, frameByHand});
     ReleaseDC(window, windowDC);
+    releaseScaledPicture(&scaled);
+    freeFrameBitmap(frameBitmap);
     freeFrameBitmap(frame);
     freeFrameBitmap(pictureFrame);
     freeFrameBitmap(picture);
@@ -374,11 +427,12 @@ bool measureScaled(const GlideUnderTest& glide, const ScaledSize& size, bool gam
     controls.setLogging(1);
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
-    double swapTime = median(swaps);
-    double parts = median(reads) + median(conversions) + median(blits);
-    std::printf("640x480 into %4dx%-4d %-6s %12.1f %9.1f %12.1f %9.1f %11.1f %9.2f%s\n", size.clientWidth,
-                size.clientHeight, gamma ? "gamma" : "raw", swapTime, median(reads), median(conversions),
-                median(blits), parts, swapTime / parts, violations != 0 ? "  (reads out of bounds!)" : "");
+    double swapTime = medians[0];
+    double parts = medians[1] + medians[2] + medians[3];
+    std::printf("640x480 into %4dx%-4d %-6s %12.1f %9.1f %12.1f %9.1f %11.1f %9.2f %10.1f %10.2f%%%s\n",
+                size.clientWidth, size.clientHeight, gamma ? "gamma" : "raw", swapTime, medians[1], medians[2],
+                medians[3], parts, swapTime / parts, medians[4], 100.0 * (swapTime - medians[4]) / medians[4],
+                violations != 0 ? "  (reads out of bounds!)" : "");
     return violations == 0;
 }
 
@@ -434,7 +488,12 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     auto blit = [&] {
         BitBlt(windowDC, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY);
     };
-    auto repaint = [&] { SendMessageA(window, WM_PAINT, 0, 0); };
+    int readsInRepaints = 0;
+    auto repaint = [&] {
+        int before = controls.callCount();
+        SendMessageA(window, WM_PAINT, 0, 0);
+        readsInRepaints += controls.callCount() - before;
+    };
     auto barePaint = [&] { SendMessageA(bare, WM_PAINT, 0, 0); };
     auto blitAfterPaint = [&] {
         barePaint();
@@ -442,25 +501,7 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
         BitBlt(target, 0, 0, size.clientWidth, size.clientHeight, picture.memoryDC, 0, 0, SRCCOPY);
         ReleaseDC(bare, target);
     };
-
-    timeBatch(size.callsPerRound / 4, repaint);
-    timeBatch(size.callsPerRound / 4, blit);
-    std::vector<double> swaps;
-    std::vector<double> repaints;
-    std::vector<double> barePaints;
-    std::vector<double> blits;
-    std::vector<double> blitsAfterPaints;
-    int readsInRepaints = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        int before = controls.callCount();
-        repaints.push_back(timeBatch(size.callsPerRound, repaint));
-        readsInRepaints += controls.callCount() - before;
-        barePaints.push_back(timeBatch(size.callsPerRound, barePaint));
-        blits.push_back(timeBatch(size.callsPerRound, blit));
-        blitsAfterPaints.push_back(timeBatch(size.callsPerRound, blitAfterPaint));
-        swaps.push_back(timeBatch(size.callsPerRound, swap));
-        pumpMessages();
-    }
+    std::vector<double> medians = interleavedMedians(size.callsPerRound, {repaint, barePaint, blit, blitAfterPaint, swap});
     ReleaseDC(window, windowDC);
     freeFrameBitmap(picture);
     glide.glide.winClose();
@@ -468,11 +509,11 @@ bool measureRepaint(const GlideUnderTest& glide, const RepaintSize& size)
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(bare, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
-    double ours = median(repaints) - median(barePaints);
-    double blitTime = median(blits);
-    double blitAfterPaintTime = median(blitsAfterPaints) - median(barePaints);
+    double ours = medians[0] - medians[1];
+    double blitTime = medians[2];
+    double blitAfterPaintTime = medians[3] - medians[1];
     std::printf("640x480 into %4dx%-4d %9.1f %9.1f %11.1f %11.1f %9.1f %11.1f %9.2f %10.2f%s\n", size.clientWidth,
-                size.clientHeight, median(swaps), median(repaints), median(barePaints), ours, blitTime,
+                size.clientHeight, medians[4], medians[0], medians[1], ours, blitTime,
                 blitAfterPaintTime, ours / blitTime, ours / blitAfterPaintTime,
                 readsInRepaints != 0 || callsAfterSwap == 0 ? "  (a repaint called the runtime!)" : "");
     return readsInRepaints == 0;
@@ -493,51 +534,137 @@ const GammaSize kGammaSizes[] = {
     {kResolution1024x768, 1024, 768, 1280, 960, 12},
 };
 
-// Median microseconds of an interval-0 swap of this frame into a client of
-// this size, the application's board being of this type.
-double swapTime(const GlideUnderTest& glide, const GammaSize& size, int clientWidth, int clientHeight,
-                std::uint32_t boardType, bool* clean)
+// A windowed session to time swaps in: the application's board, the window
+// it opens on, the client it opens with (the frame's size) and the client it
+// then shows the frame in.
+struct Session {
+    HWND window;
+    std::uint32_t resolution;
+    std::uint32_t boardType;
+    int openWidth;
+    int openHeight;
+    int clientWidth;
+    int clientHeight;
+    // A borderless top-level window, sized and placed for each open: off the
+    // origin at the open, or a window of the board's size would be full
+    // screen, then at it, so a large client fits the screen. Else left as is.
+    bool placed;
+};
+
+// Median microseconds of an interval-0 swap in each session. A round opens
+// each session in turn, in an order that turns round by round, swaps one
+// batch in it and closes it, so the sessions are timed side by side.
+std::vector<double> interleavedSessionSwaps(const GlideUnderTest& glide, const std::vector<Session>& sessions,
+                                            int calls, bool* clean)
 {
     const StandinControls& controls = glide.controls;
-    controls.reset();
-    queryBoard(glide, boardType);
-    // Borderless, so the client is the whole window and fits the screen; off
-    // the origin, or a window of the board's size would be full screen.
-    HWND window = createTestWindow(10, 10, size.width, size.height, WS_POPUP);
-    if (window == nullptr ||
-        !openWindowedIn(glide, window, size.resolution)) {
-        *clean = false;
-        return 0;
-    }
-    SetWindowPos(window, nullptr, 0, 0, clientWidth, clientHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    pumpMessages();
-    fillBackBuffer(controls);
-    controls.setLogging(0);
-    auto swap = [&] { glide.glide.bufferSwap(0); };
-    timeBatch(size.callsPerRound / 4, swap);
-    std::vector<double> swaps;
+    std::vector<std::vector<double>> times(sessions.size());
     for (int round = 0; round < kRounds; ++round) {
-        swaps.push_back(timeBatch(size.callsPerRound, swap));
-        pumpMessages();
+        for (std::size_t step = 0; step < sessions.size(); ++step) {
+            const Session& session = sessions[(static_cast<std::size_t>(round) + step) % sessions.size()];
+            controls.reset();
+            queryBoard(glide, session.boardType);
+            if (session.placed) {
+                SetWindowPos(session.window, nullptr, 10, 10, session.openWidth, session.openHeight,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+                pumpMessages();
+            }
+            if (!openWindowedIn(glide, session.window, session.resolution)) {
+                *clean = false;
+                return std::vector<double>(sessions.size(), 0.0);
+            }
+            if (session.placed) {
+                SetWindowPos(session.window, nullptr, 0, 0, session.clientWidth, session.clientHeight,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            pumpMessages();
+            fillBackBuffer(controls);
+            controls.setLogging(0);
+            auto swap = [&] { glide.glide.bufferSwap(0); };  // interval 0: the frame's cost, no retrace wait
+            timeBatch(calls / 4 + 1, swap);
+            times[(static_cast<std::size_t>(round) + step) % sessions.size()].push_back(timeBatch(calls, swap));
+            *clean = *clean && controls.boundsViolations() == 0;
+            glide.glide.winClose();
+            controls.setLogging(1);
+        }
     }
-    *clean = *clean && controls.boundsViolations() == 0;
-    glide.glide.winClose();
-    controls.setLogging(1);
+    std::vector<double> medians;
+    for (const auto& batch : times) {
+        medians.push_back(median(batch));
+    }
+    return medians;
+}
+
+void parkWindow(HWND window)
+{
+    // Parked, not destroyed: without a window manager that waits seconds.
     SetWindowPos(window, HWND_BOTTOM, 1270, 1014, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    return median(swaps);
 }
 
 bool measureGamma(const GlideUnderTest& glide, const GammaSize& size)
 {
     bool clean = true;
+    HWND window = createTestWindow(10, 10, size.width, size.height, WS_POPUP);
     for (bool scaled : {false, true}) {
         int clientWidth = scaled ? size.scaledWidth : size.width;
         int clientHeight = scaled ? size.scaledHeight : size.height;
-        double raw = swapTime(glide, size, clientWidth, clientHeight, kTypeSst96, &clean);
-        double gamma = swapTime(glide, size, clientWidth, clientHeight, kTypeVoodoo, &clean);
+        std::vector<Session> sessions;
+        for (std::uint32_t board : {kTypeSst96, kTypeVoodoo}) {
+            sessions.push_back(
+                Session{window, size.resolution, board, size.width, size.height, clientWidth, clientHeight, true});
+        }
+        std::vector<double> swaps = interleavedSessionSwaps(glide, sessions, size.callsPerRound, &clean);
         std::printf("%4dx%-4d into %4dx%-4d %11.1f %11.1f %9.2f%s\n", size.width, size.height, clientWidth,
-                    clientHeight, raw, gamma, gamma / raw, clean ? "" : "  (failed or read out of bounds!)");
+                    clientHeight, swaps[0], swaps[1], swaps[1] / swaps[0],
+                    clean ? "" : "  (failed or read out of bounds!)");
     }
+    parkWindow(window);
+    return clean;
+}
+
+// A frame of half the client's size each way, doubled, beside a frame of the
+// client's size shown 1:1 in the same client: the raw frame, the board's
+// screen the smallest that holds the frame.
+bool measureDoubledFrame(const GlideUnderTest& glide)
+{
+    bool clean = true;
+    HWND window = createTestWindow(10, 10, 1000, 750, WS_POPUP);
+    std::vector<Session> sessions = {
+        Session{window, kResolution640x480, kTypeSst96, 500, 375, 1000, 750, true},
+        Session{window, kResolution1024x768, kTypeSst96, 1000, 750, 1000, 750, true},
+    };
+    std::vector<double> swaps = interleavedSessionSwaps(glide, sessions, 15, &clean);
+    std::printf(" 500x375  doubled into 1000x750 %11.1f %14.1f %9.2f%s\n", swaps[0], swaps[1], swaps[0] / swaps[1],
+                clean ? "" : "  (failed or read out of bounds!)");
+    parkWindow(window);
+    return clean;
+}
+
+// A 640x480 frame in a child window, whose display changes reach no
+// procedure of ours (Windows sends them to top-level windows only), so the
+// surface looks at the display at every present, beside the same frame in a
+// top-level window, which hears of them.
+bool measureDisplayLook(const GlideUnderTest& glide)
+{
+    bool clean = true;
+    HWND topLevel = createTestWindow(10, 10, 640, 480, WS_POPUP);
+    HWND parent = createTestWindow(20, 20, 640, 480, WS_POPUP);
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, parent, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (topLevel == nullptr || parent == nullptr || child == nullptr) {
+        std::printf("no windows for the display's look\n");
+        return false;
+    }
+    pumpMessages();
+    std::vector<Session> sessions = {
+        Session{topLevel, kResolution640x480, kTypeSst96, 640, 480, 640, 480, false},
+        Session{child, kResolution640x480, kTypeSst96, 640, 480, 640, 480, false},
+    };
+    std::vector<double> swaps = interleavedSessionSwaps(glide, sessions, 40, &clean);
+    std::printf(" 640x480  %14.1f %14.1f %12.1f%s\n", swaps[0], swaps[1], swaps[1] - swaps[0],
+                clean ? "" : "  (failed or read out of bounds!)");
+    parkWindow(topLevel);
+    parkWindow(parent);
     return clean;
 }
 
@@ -569,18 +696,10 @@ void measureConversion(const GammaSize& size)
             picture[i] = frame[i];
         }
     };
-    std::vector<double> times32;
-    std::vector<double> times565;
-    std::vector<double> timesCopy;
-    for (int round = 0; round < kRounds; ++round) {
-        times32.push_back(timeBatch(size.callsPerRound, to32));
-        times565.push_back(timeBatch(size.callsPerRound, to565));
-        timesCopy.push_back(timeBatch(size.callsPerRound, widenOnly));
-    }
+    std::vector<double> medians = interleavedMedians(size.callsPerRound, {to32, to565, widenOnly});
     double pixels = static_cast<double>(size.width) * size.height;
-    std::printf("%4dx%-4d %12.1f %12.3f %12.1f %12.3f %16.3f\n", size.width, size.height, median(times32),
-                1000.0 * median(times32) / pixels, median(times565), 1000.0 * median(times565) / pixels,
-                1000.0 * median(timesCopy) / pixels);
+    std::printf("%4dx%-4d %12.1f %12.3f %12.1f %12.3f %16.3f\n", size.width, size.height, medians[0],
+                1000.0 * medians[0] / pixels, medians[1], 1000.0 * medians[1] / pixels, 1000.0 * medians[2] / pixels);
 }
 
 // Our scaling alone: a frame-sized picture into a scaled one, in the very
@@ -603,15 +722,10 @@ void measureScaling(const ScaledSize& size, WORD bits)
             copied[i] = source[i];
         }
     };
-    std::vector<double> scalings;
-    std::vector<double> copies;
-    for (int round = 0; round < kRounds; ++round) {
-        scalings.push_back(timeBatch(size.callsPerRound, scale));
-        copies.push_back(timeBatch(size.callsPerRound, copy));
-    }
+    std::vector<double> medians = interleavedMedians(size.callsPerRound, {scale, copy});
     double pixels = static_cast<double>(size.clientWidth) * size.clientHeight;
     std::printf("640x480 into %4dx%-4d %5d %12.1f %12.3f %14.3f\n", size.clientWidth, size.clientHeight, bits,
-                median(scalings), 1000.0 * median(scalings) / pixels, 1000.0 * median(copies) / pixels);
+                medians[0], 1000.0 * medians[0] / pixels, 1000.0 * medians[1] / pixels);
     releaseScaledPicture(&scaled);
     freeFrameBitmap(frame);
 }
@@ -679,13 +793,7 @@ bool measureFrontBufferLock(const GlideUnderTest& glide, const Size& size)
     }
     moved[2] = framesMovedSince(controls, position, size.width, size.height);
     controls.setLogging(0);
-    std::vector<double> times[3];
-    for (int round = 0; round < kRounds; ++round) {
-        times[0].push_back(timeBatch(size.callsPerRound, swap));
-        times[1].push_back(timeBatch(size.callsPerRound, readLocked));
-        times[2].push_back(timeBatch(size.callsPerRound, writeLocked));
-        pumpMessages();
-    }
+    std::vector<double> times = interleavedMedians(size.callsPerRound, {swap, readLocked, writeLocked});
     int violations = controls.boundsViolations();
     glide.glide.winClose();
     controls.setLogging(1);
@@ -693,8 +801,8 @@ bool measureFrontBufferLock(const GlideUnderTest& glide, const Size& size)
     const char* kinds[3] = {"swap alone", "+ read lock", "+ write lock"};
     for (int kind = 0; kind < 3; ++kind) {
         std::printf("%4dx%-4d %-14s %12.2f %12.2f %12.1f %9.2f%s\n", size.width, size.height, kinds[kind],
-                    moved[kind].read / kCounted, moved[kind].written / kCounted, median(times[kind]),
-                    median(times[kind]) / median(times[0]), violations != 0 ? "  (reads out of bounds!)" : "");
+                    moved[kind].read / kCounted, moved[kind].written / kCounted, times[kind],
+                    times[kind] / times[0], violations != 0 ? "  (reads out of bounds!)" : "");
     }
     return violations == 0;
 }
@@ -710,8 +818,11 @@ int main()
         unloadGlideUnderTest(&glide);
         return 1;
     }
-    std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts\n");
-    std::printf("median of %d rounds, microseconds per call; goal: overhead under 30 us a frame, about one GetDC\n",
+    const std::string desktop = desktopDepthName() + " desktop";
+    const char* on = desktop.c_str();
+    std::printf("windowed grBufferSwap through glide2x.dll against its irreducible parts and by hand, on a %s\n", on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: within 2%% of by hand (and no more "
+                "than the build of d330dee's, timed beside it)\n",
                 kRounds);
     std::printf("%-9s %9s %9s %9s %9s %10s %9s %10s %10s %11s %10s\n", "frame", "swap", "read", "widen", "blit",
                 "parts", "overhead", "overhead%", "of it: DC", "by hand", "vs by hand");
@@ -720,37 +831,52 @@ int main()
         clean = measure(glide, size) && clean;
     }
     std::printf("\nwindowed grBufferSwap scaling a 640x480 frame into a larger client, against a 1:1 frame of the "
-                "picture's size\n");
-    std::printf("median of %d rounds, microseconds per call; goal: scaled swap at most 1.2x (read + conversion at "
-                "the picture's size + 1:1 blit of the picture)\n",
+                "picture's size and by hand, on a %s\n",
+                on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: raw at 16 bits at most 0.65x (into "
+                "1280x960) and 0.75x (into 1000x750) the build before's swap, at 32 bits no slower than it, timed "
+                "beside it\n",
                 kRounds);
-    std::printf("%-21s %-6s %12s %9s %12s %9s %11s %9s\n", "frame into client", "board", "scaled swap", "read",
-                "conversion", "1:1 blit", "parts", "swap/parts");
+    std::printf("%-21s %-6s %12s %9s %12s %9s %11s %9s %10s %11s\n", "frame into client", "board", "scaled swap",
+                "read", "conversion", "1:1 blit", "parts", "swap/parts", "by hand", "vs by hand");
     for (const ScaledSize& size : kScaledSizes) {
         for (bool gamma : {false, true}) {
             clean = measureScaled(glide, size, gamma) && clean;
         }
     }
-    std::printf("\nthe held frame painted again by a Windows paint, beside a swap of it and the blit alone\n");
-    std::printf("median of %d rounds, microseconds per call; goal: ours in the repaint no more than the blit (1:1 of the picture)\n",
+    std::printf("\na frame doubled into a client beside a frame of the client's size 1:1 in it, raw, on a %s\n", on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: on a 16-bit desktop the doubled "
+                "frame at most 0.6x the 1:1 one\n",
+                kRounds);
+    std::printf("%-31s %11s %14s %9s\n", "frame", "swap", "1000x750 1:1", "ratio");
+    clean = measureDoubledFrame(glide) && clean;
+    std::printf("\nthe held frame painted again by a Windows paint, beside a swap of it and the blit alone, on a "
+                "%s\n",
+                on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: ours in the repaint no more than the "
+                "blit (1:1 of the picture)\n",
                 kRounds);
     std::printf("%-21s %9s %9s %11s %11s %9s %11s %9s %10s\n", "frame into client", "swap", "repaint",
                 "bare paint", "ours in it", "blit", "after paint", "ours/blit", "ours/after");
     for (const RepaintSize& size : kRepaintSizes) {
         clean = measureRepaint(glide, size) && clean;
     }
-    HDC screen = GetDC(nullptr);
-    int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-    ReleaseDC(nullptr, screen);
-    std::printf("\nwindowed grBufferSwap through the board's gamma (1.7) against the raw swap, on a %d-bit desktop\n",
-                bits);
-    std::printf("median of %d rounds, microseconds per call; goal: at 24/32 bits raw no slower than gamma, at 16 "
-                "gamma at most 1.2x raw\n",
+    std::printf("\nwindowed grBufferSwap through the board's gamma (1.7) against the raw swap, on a %s\n", on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: at 24/32 bits raw no slower than "
+                "gamma, at 16 gamma at most 1.2x raw\n",
                 kRounds);
     std::printf("%-24s %11s %11s %9s\n", "frame into client", "raw swap", "gamma swap", "gamma/raw");
     for (const GammaSize& size : kGammaSizes) {
         clean = measureGamma(glide, size) && clean;
     }
+    std::printf("\nthe display looked at every frame: a swap in a child window, which hears no display change, "
+                "beside one in a top-level window, on a %s\n",
+                on);
+    std::printf("median of %d interleaved rounds, microseconds per call; goal: the look at most a few "
+                "microseconds a frame\n",
+                kRounds);
+    std::printf("%-9s %14s %14s %12s\n", "frame", "top-level", "child", "the look");
+    clean = measureDisplayLook(glide) && clean;
     std::printf("\nthe gamma conversion alone, per frame; goal: under 1 ns a pixel\n");
     std::printf("%-9s %12s %12s %12s %12s %16s\n", "frame", "to 32 (us)", "ns/pixel", "to 565 (us)", "ns/pixel",
                 "plain widen ns/px");
@@ -765,9 +891,9 @@ int main()
             measureScaling(size, bits);
         }
     }
-    std::printf("\na frame of a game that locks the front buffer once a frame, beside the plain swap\n");
-    std::printf("whole frames the runtime read and wrote a frame (the stand-in's log), median of %d rounds, "
-                "microseconds a frame\n",
+    std::printf("\na frame of a game that locks the front buffer once a frame, beside the plain swap, on a %s\n", on);
+    std::printf("whole frames the runtime read and wrote a frame (the stand-in's log), median of %d interleaved "
+                "rounds, microseconds a frame\n",
                 kRounds);
     std::printf("%-9s %-14s %12s %12s %12s %9s\n", "frame", "frame", "reads", "writes", "us/frame", "vs swap");
     for (const Size& size : kSizes) {

@@ -142,8 +142,8 @@ DWORD WINAPI swapFrameB(LPVOID)
 }
 
 // The render thread is held inside the swap's read of the back buffer while
-// the window's thread paints a child window (asked its depth at every
-// present) and finds the desktop at another depth: the read's memory must
+// the window's thread paints a child window (which looks at the display at
+// every present) and finds the desktop at another depth: the read's memory must
 // stay where it is until the read is done.
 void paintAcrossADepthChange(int bitsBefore, int bitsAfter, const std::string& what)
 {
@@ -158,6 +158,9 @@ void paintAcrossADepthChange(int bitsBefore, int bitsAfter, const std::string& w
     HANDLE renderer = startRenderThread(swapFrameB);
     check(WaitForSingleObject(held.reached, kHang) == WAIT_OBJECT_0, what + ": the swap never read");
     desktopBits = bitsAfter;
+    // A window whose display changes the DLL cannot hear of has its depth
+    // asked at most once a second: this paint must be one that asks it.
+    Sleep(1100);
     RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     letGo(held, renderer, what);
 

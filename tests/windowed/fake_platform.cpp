@@ -214,6 +214,12 @@ HPALETTE WINAPI fakeCreateHalftonePalette(HDC deviceContext)
     return handle;
 }
 
+// Not logged: a clock read is no call the picture makes of the display.
+DWORD WINAPI fakeGdiTickCount()
+{
+    return fake.tickCount;
+}
+
 int WINAPI fakeGetDeviceCaps(HDC deviceContext, int index)
 {
     log("GetDeviceCaps", {word(deviceContext), word(index)});
@@ -423,6 +429,7 @@ const GdiPlatform kFakeGdiPlatform = {
     fakeCreateHalftonePalette, fakeSelectPalette, fakeRealizePalette, fakeGetDeviceCaps, fakeGdiFlush,
     fakeGetDeviceGammaRamp,
     fakeSaveDC, fakeRestoreDC, fakeExcludeClipRect,
+    fakeGdiTickCount,
 };
 
 const WindowPlatform kFakeWindowPlatform = {

@@ -76,6 +76,7 @@ void installFakes()
     fake.readFails = false;
     fake.bitsPerPixel = 24;
     fake.paletteDevice = false;
+    fake.tickCount = 0xFFFFF000;  // a wrap of the count within a test's reach
     fake.screenRamp.assign(768, 0);
     for (int i = 0; i < 768; ++i) {
         fake.screenRamp[i] = static_cast<WORD>((i % 256) * 257);

@@ -68,6 +68,8 @@ struct FakeWorld {
     // The display the window's DC reports.
     int bitsPerPixel;
     bool paletteDevice;
+    // The picture's tick count, in milliseconds: moved only by a test.
+    DWORD tickCount;
     // The screen's gamma ramp; GetDeviceGammaRamp fails when rampFails.
     std::vector<WORD> screenRamp;
     bool rampFails;

@@ -296,18 +296,19 @@ TEST_F(WindowProcedureTest, OnlyAWindowOfTheOpeningThreadIsChained)
     EXPECT_EQ(blits(), 1);
 }
 
-TEST_F(WindowProcedureTest, TheDepthIsAskedAtEveryFrameWhereNoDisplayChangeIsSeen)
+TEST_F(WindowProcedureTest, TheDisplayIsLookedAtEveryFrameWhereNoDisplayChangeIsSeen)
 {
     const struct {
         const char* what;
         void (*arrange)();
         bool chained;
-        int depthQuestionsAFrame;
+        int looksAFrame;
     } cases[] = {
         {"a top-level window, chained", [] {}, true, 0},
-        // Windows sends WM_DISPLAYCHANGE to top-level windows only.
-        {"a child window, chained", [] { fake.styles[kWindow] = WS_CHILD | WS_VISIBLE; }, true, 3},
-        {"another thread's window, not chained", [] { fake.windowThread = kFakeCurrentThread + 1; }, false, 3},
+        // Windows sends WM_DISPLAYCHANGE to top-level windows only. The look
+        // asks the depth itself once a second (surface tests).
+        {"a child window, chained", [] { fake.styles[kWindow] = WS_CHILD | WS_VISIBLE; }, true, 1},
+        {"another thread's window, not chained", [] { fake.windowThread = kFakeCurrentThread + 1; }, false, 1},
     };
     for (const auto& sample : cases) {
         SCOPED_TRACE(sample.what);
@@ -318,7 +319,7 @@ TEST_F(WindowProcedureTest, TheDepthIsAskedAtEveryFrameWhereNoDisplayChangeIsSee
         fake.calls.clear();
         grBufferSwap(0);
         EXPECT_EQ(blits(), 1);
-        EXPECT_EQ(countCalls("GetDeviceCaps"), sample.depthQuestionsAFrame);
+        EXPECT_EQ(countCalls("GetDeviceCaps"), sample.looksAFrame);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gamma_tables.h"
 
+#include "row_loop_placement.h"
+
 namespace {
 
 // 5 or 6 bits widened to 8 by repeating the top bits, as the runtime's
@@ -75,7 +77,7 @@ std::uint32_t pixelTo32(std::uint32_t pixel, const GammaTables& tables)
 
 // Both conversions take two pixels to a 32-bit load: 16-bit loads cost a
 // Pentium a prefix each, and splitting a word is cheaper than zero-extending.
-void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
+ROW_LOOP_PLACEMENT void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                     const GammaTables& tables)
 {
     std::int32_t pairs = count >> 1;
@@ -90,15 +92,37 @@ void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std
     }
 }
 
-void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* columns,
-                          std::int32_t count, const GammaTables& tables)
+ROW_LOOP_PLACEMENT void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination,
+                                             const std::int32_t* columns, std::int32_t count,
+                                             const GammaTables& tables)
 {
     for (std::int32_t i = 0; i < count; ++i) {
         destination[i] = pixelTo32(source[columns[i]], tables);
     }
 }
 
-void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
+ROW_LOOP_PLACEMENT void convertDoubledRowTo32(const std::uint16_t* source, std::uint32_t* destination,
+                                              std::int32_t count, const GammaTables& tables)
+{
+    std::int32_t pairs = count >> 1;
+    for (std::int32_t i = 0; i < pairs; ++i) {
+        std::uint32_t two;
+        __builtin_memcpy(&two, source + 2 * i, sizeof two);
+        std::uint32_t first = pixelTo32(two & 0xFFFF, tables);
+        std::uint32_t second = pixelTo32(two >> 16, tables);
+        destination[4 * i] = first;
+        destination[4 * i + 1] = first;
+        destination[4 * i + 2] = second;
+        destination[4 * i + 3] = second;
+    }
+    if ((count & 1) != 0) {
+        std::uint32_t last = pixelTo32(source[count - 1], tables);
+        destination[2 * count - 2] = last;
+        destination[2 * count - 1] = last;
+    }
+}
+
+ROW_LOOP_PLACEMENT void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
                      const GammaTables& tables)
 {
     std::int32_t pairs = count >> 1;
@@ -119,7 +143,7 @@ void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, st
 }
 
 // Two pixels to a word: the DLL's own memcpy goes byte by byte.
-void copyRow565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count)
+ROW_LOOP_PLACEMENT void copyRow565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count)
 {
     std::int32_t pairs = count >> 1;
     for (std::int32_t i = 0; i < pairs; ++i) {

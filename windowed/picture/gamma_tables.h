@@ -38,6 +38,10 @@ void convertRowTo32(const std::uint16_t* source, std::uint32_t* destination, std
 // columns[i], converted as convertRowTo32 converts it.
 void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* columns,
                           std::int32_t count, const GammaTables& tables);
+// One picture row of 2 * count pixels, each source pixel converted once and
+// stored twice, side by side. The source starts on a 4-byte boundary.
+void convertDoubledRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
+                           const GammaTables& tables);
 // One row of pixels, each into the nearest 5:6:5 of its board colour.
 void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
                      const GammaTables& tables);

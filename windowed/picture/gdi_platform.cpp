@@ -44,4 +44,5 @@ GdiPlatform gdiPlatform = {
     CreateHalftonePalette, SelectPalette, RealizePalette, GetDeviceCaps, GdiFlush,
     firstDeviceGammaRamp,
     SaveDC, firstRestoreDC, ExcludeClipRect,
+    GetTickCount,
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The device-context calls of the window's picture: GDI's, and USER's that
-// hand out a window's DC and measure its client area. Held as plain
+// hand out a window's DC and measure its client area (and the tick count). Held as plain
 // function pointers so tests can count, order and script them.
 
 #include <windows.h>
@@ -33,6 +33,8 @@ struct GdiPlatform {
     // GDI32's own address once bound (bindRestoreDC).
     BOOL(WINAPI* restoreDC)(HDC deviceContext, int saved);
     int(WINAPI* excludeClipRect)(HDC deviceContext, int left, int top, int right, int bottom);
+    // KERNEL32's, for how long ago the display's depth was last asked.
+    DWORD(WINAPI* getTickCount)();
 };
 
 // Looks RestoreDC up if not yet done: code outside this image calls it,

@@ -11,11 +11,22 @@
 // floor((2i + 1) * frameSize / (2 * pictureSize)), by integers alone.
 void fillNearestMap(std::int32_t* map, std::int32_t pictureSize, std::int32_t frameSize);
 
+// Whether a picture of this width takes each frame column exactly twice,
+// side by side, which the doubling rows do without any map.
+constexpr bool doublesColumns(std::int32_t pictureWidth, std::int32_t frameWidth)
+{
+    return pictureWidth == 2 * frameWidth;
+}
+
 // One picture row from one frame row, through the column map.
 void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, const std::int32_t* columns,
                 std::int32_t count);
 void scaleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, const std::int32_t* columns,
                 std::int32_t count);
+// One picture row of 2 * frameCount pixels, each frame pixel twice. The
+// frame row starts on a 4-byte boundary, as bitmap rows do.
+void doubleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, std::int32_t frameCount);
+void doubleRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow, std::int32_t frameCount);
 
 // A picture row that repeats the one before it, a word at a time.
 void copyWords(const void* source, void* destination, std::int32_t count);

@@ -30,6 +30,7 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     picture->width = width;
     picture->height = height;
     picture->bitCount = bitCount;
+    picture->doubledColumns = doublesColumns(width, frameWidth);
     fillNearestMap(picture->map, width, frameWidth);
     fillNearestMap(picture->map + width, height, frameHeight);
     return true;
@@ -84,17 +85,28 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
                       std::int32_t firstFrameRow, std::int32_t endFrameRow)
 {
     const std::int32_t* columns = picture.map;
+    std::int32_t frameWidth = picture.width / 2;
     if (picture.bitCount == kTruecolourBits) {
         const auto* frame = static_cast<const std::uint32_t*>(framePicture);
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-            scaleRow32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
-                       picture.width);
+            const std::uint32_t* source = frame + frameRow * frameRowPixels;
+            auto* destination = static_cast<std::uint32_t*>(pictureRow);
+            if (picture.doubledColumns) {
+                doubleRow32(source, destination, frameWidth);
+            } else {
+                scaleRow32(source, destination, columns, picture.width);
+            }
         });
     } else {
         const auto* frame = static_cast<const std::uint16_t*>(framePicture);
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-            scaleRow16(frame + frameRow * frameRowPixels, static_cast<std::uint16_t*>(pictureRow), columns,
-                       picture.width);
+            const std::uint16_t* source = frame + frameRow * frameRowPixels;
+            auto* destination = static_cast<std::uint16_t*>(pictureRow);
+            if (picture.doubledColumns) {
+                doubleRow16(source, destination, frameWidth);
+            } else {
+                scaleRow16(source, destination, columns, picture.width);
+            }
         });
     }
 }
@@ -103,8 +115,14 @@ void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame,
                        std::int32_t firstFrameRow, std::int32_t endFrameRow, const GammaTables& tables)
 {
     const std::int32_t* columns = picture.map;
+    std::int32_t frameWidth = picture.width / 2;
     makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
-        convertMappedRowTo32(frame + frameRow * frameRowPixels, static_cast<std::uint32_t*>(pictureRow), columns,
-                             picture.width, tables);
+        const std::uint16_t* source = frame + frameRow * frameRowPixels;
+        auto* destination = static_cast<std::uint32_t*>(pictureRow);
+        if (picture.doubledColumns) {
+            convertDoubledRowTo32(source, destination, frameWidth, tables);
+        } else {
+            convertMappedRowTo32(source, destination, columns, picture.width, tables);
+        }
     });
 }

@@ -21,6 +21,8 @@ struct ScaledPicture {
     WORD bitCount;
     // Heap: the frame column of each picture column, then the frame row of each row.
     std::int32_t* map;
+    // Twice the frame's width: each frame column doubled, no column map read.
+    bool doubledColumns;
 };
 
 // A picture of this size and bit count for a frame of that size: false, and

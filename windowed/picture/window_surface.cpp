@@ -27,7 +27,7 @@ DisplayDepth displayDepthOfWindow(HWND window)
 WindowSurface::WindowSurface(HWND window, const RECT* rectangle)
     : rectangle_{}, window_(nullptr), memoryDC_(nullptr), bitmap_(nullptr), previousBitmap_(nullptr),
       pixels_(nullptr), palette_(nullptr), display_{0, false}, truecolour_(false),
-      depthAtEveryFrame_(true), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
+      depthAtEveryFrame_(true), depthAskedAt_(0), bitmapBits_(nullptr), frameBuffer_(nullptr), lastGamma_(nullptr),
       scaled_{}, refusedWidth_(0), refusedHeight_(0), staleFirst_(0), staleEnd_(0),
       framePictureBehind_(false), frameApartRefused_(false), pixelPins_(0), displayHeldBack_(false),
       heldBackDisplay_{0, false}
@@ -40,6 +40,7 @@ void WindowSurface::create(HWND window, const RECT* rectangle)
     rectangle_ = *rectangle;
     window_ = window;
     display_ = displayDepthOfWindow(window_);
+    depthAskedAt_ = gdiPlatform.getTickCount();
     truecolour_ = wantsTruecolour();
     makeBitmap();
     if (display_.palette) {
@@ -306,12 +307,17 @@ HDC WindowSurface::openPresent()
     }
     if (depthAtEveryFrame_) {
         // The player may change the display mode mid-game.
-        DisplayDepth depth = displayDepthOf(target);
-        if (depth.bitsPerPixel <= 0) {
-            gdiPlatform.releaseDC(window_, target);
-            return nullptr;
+        bool palette = (gdiPlatform.getDeviceCaps(target, RASTERCAPS) & RC_PALETTE) != 0;
+        DWORD now = gdiPlatform.getTickCount();
+        if (palette != display_.palette || now - depthAskedAt_ >= kDepthLookMilliseconds) {
+            depthAskedAt_ = now;
+            DisplayDepth depth = displayDepthOf(target);
+            if (depth.bitsPerPixel <= 0) {
+                gdiPlatform.releaseDC(window_, target);
+                return nullptr;
+            }
+            followDisplay(depth);
         }
-        followDisplay(depth);
     }
     if (display_.palette && palette_ == nullptr) {
         buildPalette();  // virtual on purpose

@@ -21,6 +21,14 @@
 #include "picture_placement.h"
 #include "scaled_picture.h"
 
+// Under Wine every question that needs the display's mode (its depth, its
+// size, the mode itself) costs some 130 us, as much as a whole 16-bit swap,
+// while a DC's raster caps cost nothing. A change into or out of a palette
+// mode shows wrong colours until it is followed, so that is looked for at
+// every frame; any other change of depth only has GDI convert the picture
+// at the blit until it is followed, so the depth is asked this often.
+constexpr DWORD kDepthLookMilliseconds = 1000;
+
 // What the window's DC showed at the latest look.
 struct DisplayDepth {
     int bitsPerPixel;
@@ -69,8 +77,10 @@ public:
     // until the next change of depth. A depth of 0 (asked of no DC) keeps
     // the one known before.
     void followDisplay(const DisplayDepth& depth);
-    // Where no one reports the display's mode changes, the depth is asked of
-    // the window's DC at every present; the surface starts so.
+    // Where no one reports the display's mode changes, the surface looks for
+    // them itself at every present: a change into or out of a palette mode
+    // at once, any other change of depth within kDepthLookMilliseconds. The
+    // surface starts so.
     void followDisplayAtEveryFrame(bool everyFrame) { depthAtEveryFrame_ = everyFrame; }
     // While the runtime reads into pixels() or writes from it, the memory
     // must stay where it is: a new depth seen meanwhile, by any path, is
@@ -125,6 +135,7 @@ private:
     DisplayDepth display_;
     bool truecolour_;
     bool depthAtEveryFrame_;
+    DWORD depthAskedAt_;  // tick count of the latest look at the depth
     void* bitmapBits_;  // the DIB section's memory
     std::uint16_t* frameBuffer_;  // heap: the raw frame, unless a 5:6:5 bitmap holds it
     const GammaTables* lastGamma_;  // what the picture was last made through

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "bitmap_description.h"
+#include "gamma_tables.h"
 #include "picture_scaling.h"
+#include "scaled_picture.h"
+#include "windowed_fixture.h"
 
 namespace {
 
@@ -46,6 +50,129 @@ TEST(ScaledRows, TakeThePixelsTheMapNamesAtBothBitCounts)
     scaleRow32(frame32, picture32, columns, 5);
     EXPECT_EQ(std::vector<std::uint32_t>(picture32, picture32 + 6),
               (std::vector<std::uint32_t>{0x555555, 0x111111, 0x111111, 0x444444, 0x333333, 0xBEEF}));
+}
+
+TEST(DoubledRows, TakeEachFramePixelTwiceAtBothBitCounts)
+{
+    // Frames of every width up to past two passes of four pixels, odd and even.
+    for (std::int32_t width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        alignas(4) std::uint16_t frame16[9] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555,
+                                               0x6666, 0x7777, 0x8888, 0x9999};
+        std::vector<std::uint16_t> picture16(2 * width + 1, 0xBEEF);
+        doubleRow16(frame16, picture16.data(), width);
+        const std::uint32_t frame32[] = {0x111111, 0x222222, 0x333333, 0x444444, 0x555555,
+                                         0x666666, 0x777777, 0x888888, 0x999999};
+        std::vector<std::uint32_t> picture32(2 * width + 1, 0xBEEF);
+        doubleRow32(frame32, picture32.data(), width);
+        for (std::int32_t i = 0; i < 2 * width; ++i) {
+            EXPECT_EQ(picture16[i], frame16[i / 2]) << "pixel " << i;
+            EXPECT_EQ(picture32[i], frame32[i / 2]) << "pixel " << i;
+        }
+        EXPECT_EQ(picture16.back(), 0xBEEF);
+        EXPECT_EQ(picture32.back(), 0xBEEFu);
+    }
+}
+
+using ScaledPictureTest = WindowedTest;
+
+// Every pixel of a scaled picture is the frame pixel nearest its centre,
+// whichever way its rows are made: twice the width (no map), at any other
+// ratio (the pairs), an odd width either side, rows repeated or not.
+TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioAndBitCount)
+{
+    struct Case {
+        LONG frameWidth;
+        LONG frameHeight;
+        LONG width;
+        LONG height;
+    };
+    const Case cases[] = {
+        {640, 480, 1280, 960},  // exactly twice
+        {640, 480, 1000, 750},  // 1.5625
+        {7, 5, 14, 10},         // twice an odd width
+        {7, 5, 15, 11},         // just over twice, odd
+        {6, 4, 13, 9},          // an odd picture of an even frame
+        {640, 480, 1280, 480},  // twice the width alone
+        {320, 200, 960, 600},   // three times
+        {8, 6, 5, 3},           // smaller
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(testing::Message() << sample.frameWidth << "x" << sample.frameHeight << " into " << sample.width
+                                        << "x" << sample.height);
+        LONG frameRowPixels = bitmapRowPixels(sample.frameWidth);
+        std::vector<std::uint16_t> frame16(frameRowPixels * sample.frameHeight);
+        std::vector<std::uint32_t> frame32(frame16.size());
+        for (std::size_t i = 0; i < frame16.size(); ++i) {
+            frame16[i] = static_cast<std::uint16_t>(i * 40503u + 17);
+            frame32[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        }
+        const GammaTables& tables = replicationTables();
+        std::vector<std::uint32_t> converted(frame16.size());
+        for (LONG row = 0; row < sample.frameHeight; ++row) {
+            convertRowTo32(frame16.data() + row * frameRowPixels, converted.data() + row * frameRowPixels,
+                           sample.frameWidth, tables);
+        }
+        auto nearest = [&](LONG x, LONG y) {
+            LONG column = static_cast<LONG>((2LL * x + 1) * sample.frameWidth / (2LL * sample.width));
+            LONG row = static_cast<LONG>((2LL * y + 1) * sample.frameHeight / (2LL * sample.height));
+            return row * frameRowPixels + column;
+        };
+        LONG rowPixels = bitmapRowPixels(sample.width);
+        const struct {
+            const char* what;
+            WORD bits;
+            void (*make)(const ScaledPicture&, const std::vector<std::uint16_t>&, const std::vector<std::uint32_t>&,
+                         LONG);
+            const void* expected;
+        } makings[] = {
+            {"16-bit, scaled", kFrameBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>& from16,
+                const std::vector<std::uint32_t>&, LONG rowLength) {
+                 scalePictureRows(picture, from16.data(), rowLength, 0, 1 << 20);
+             },
+             frame16.data()},
+            {"32-bit, scaled", kTruecolourBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>&,
+                const std::vector<std::uint32_t>& from32, LONG rowLength) {
+                 scalePictureRows(picture, from32.data(), rowLength, 0, 1 << 20);
+             },
+             frame32.data()},
+            {"32-bit, converted from the raw frame", kTruecolourBits,
+             [](const ScaledPicture& picture, const std::vector<std::uint16_t>& from16,
+                const std::vector<std::uint32_t>&, LONG rowLength) {
+                 convertScaledRows(picture, from16.data(), rowLength, 0, 1 << 20, replicationTables());
+             },
+             converted.data()},
+        };
+        for (const auto& making : makings) {
+            SCOPED_TRACE(making.what);
+            ScaledPicture picture{};
+            ASSERT_TRUE(makeScaledPicture(&picture, sample.width, sample.height, sample.frameWidth,
+                                          sample.frameHeight, making.bits));
+            making.make(picture, frame16, frame32, frameRowPixels);
+            int wrong = 0;
+            for (LONG y = 0; y < sample.height; ++y) {
+                for (LONG x = 0; x < sample.width; ++x) {
+                    std::uint32_t shown;
+                    std::uint32_t expected;
+                    if (making.bits == kFrameBits) {
+                        shown = static_cast<const std::uint16_t*>(picture.bits)[y * rowPixels + x];
+                        expected = static_cast<const std::uint16_t*>(making.expected)[nearest(x, y)];
+                    } else {
+                        shown = static_cast<const std::uint32_t*>(picture.bits)[y * rowPixels + x];
+                        expected = static_cast<const std::uint32_t*>(making.expected)[nearest(x, y)];
+                    }
+                    if (shown != expected && ++wrong <= 3) {
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") shows " << std::hex << shown
+                                      << ", not " << expected;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            releaseScaledPicture(&picture);
+        }
+    }
 }
 
 }  // namespace

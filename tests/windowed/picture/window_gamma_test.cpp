@@ -519,9 +519,11 @@ TEST_F(WindowGammaTest, ChangesOfGammaAndDepthShowFromTheNextSwapWithoutAllocati
     EXPECT_EQ(bitmapWordAt(*windowState.surface, 10, 10), boardColourOf(boardPixel(10, 10), channels));
     EXPECT_NE(bitmapWordAt(*windowState.surface, 10, 10), before);
 
-    // The player switches the desktop to 16 bits: seen at that frame's blit,
-    // which already goes through a 16-bit bitmap, made once.
+    // The player switches the desktop to 16 bits: seen at the first frame a
+    // second after the depth was last asked, whose blit already goes through
+    // a 16-bit bitmap, made once.
     fake.bitsPerPixel = 16;
+    fake.tickCount += kDepthLookMilliseconds;
     int creations = fake.creations;
     grBufferSwap(1);
     EXPECT_FALSE(windowState.surface->truecolour());

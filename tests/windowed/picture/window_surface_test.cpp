@@ -237,6 +237,61 @@ TEST_F(WindowSurfaceTest, WithoutAPaletteDisplayTheSwapDoesNoPaletteWork)
     }
 }
 
+int depthQuestions()
+{
+    int asked = 0;
+    for (const FakeCall& call : callsNamed("GetDeviceCaps")) {
+        asked += call.arguments.at(1) == BITSPIXEL ? 1 : 0;
+    }
+    return asked;
+}
+
+// Where no one reports the display's changes, the surface looks for them at
+// every present without asking the depth itself (under Wine that costs as
+// much as a whole swap): a palette mode at once, since the picture's colours
+// are wrong without its palette; another depth, which GDI's blit converts
+// meanwhile, at the first present a second after the last look. The count
+// wraps within the test.
+TEST_F(WindowSurfaceTest, WithoutReportsAPaletteModeIsFollowedAtOnceAndAnotherDepthWithinASecond)
+{
+    for (int bits : {16, 8}) {
+        SCOPED_TRACE(testing::Message() << "to " << bits << " bits");
+        startAfresh();
+        RECT area{0, 0, 64, 48};
+        WindowSurface surface(kWindow, &area);
+        ASSERT_TRUE(surface.truecolour());
+        for (int present = 0; present < 3; ++present) {
+            fake.tickCount += kDepthLookMilliseconds;
+            fake.calls.clear();
+            surface.present(64, 48);
+            EXPECT_EQ(depthQuestions(), 1) << "a second on, present " << present;
+            fake.tickCount += kDepthLookMilliseconds - 1;
+            fake.calls.clear();
+            surface.present(64, 48);
+            EXPECT_EQ(depthQuestions(), 0) << "within the second, present " << present;
+            EXPECT_EQ(countCalls("BitBlt"), 1);
+        }
+        fake.bitsPerPixel = bits;
+        fake.paletteDevice = bits == 8;
+        fake.calls.clear();
+        surface.present(64, 48);
+        if (bits == 8) {
+            EXPECT_EQ(surface.display().bitsPerPixel, 8) << "a palette mode waits for nothing";
+            EXPECT_EQ(countCalls("CreateHalftonePalette"), 1);
+            EXPECT_EQ(countCalls("RealizePalette"), 1);
+        } else {
+            EXPECT_TRUE(surface.truecolour()) << "followed before its time";
+            EXPECT_EQ(countCalls("BitBlt"), 1) << "the old bitmap shows meanwhile";
+            fake.tickCount += 1;
+            surface.present(64, 48);
+            EXPECT_FALSE(surface.truecolour()) << "not followed a second after the last look";
+            EXPECT_EQ(surface.display().bitsPerPixel, 16);
+        }
+        surface.release();
+        EXPECT_TRUE(fake.liveObjects.empty());
+    }
+}
+
 // Whatever the order, GDI must be left holding nothing of ours: every object
 // given back once, no bitmap deleted while a DC still holds it (GDI refuses
 // that, and the bitmap lives on), and no DC left with our palette selected,
