@@ -41,7 +41,8 @@ struct WindowState {
     bool pictureWaitsForUnpin;
 };
 
-// Full screen until the first windowed open; no surface.
+// Counted windowed from the load, with no surface, until the first open
+// decides: grSstControl is held back and a swap shows nothing till then.
 constexpr WindowState kWindowStateAtLoad = {true, 0, 0, 0, nullptr, 0, 0, false, 0, false, false, 0, false};
 
 extern WindowState windowState;
