@@ -21,7 +21,7 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     }
     if (picture->previousBitmap != nullptr) {
         picture->map = static_cast<std::int32_t*>(
-            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height) * sizeof(std::int32_t)));
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height + frameWidth) * sizeof(std::int32_t)));
     }
     if (picture->map == nullptr || picture->bits == nullptr) {
         releaseScaledPicture(picture);
@@ -30,9 +30,14 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     picture->width = width;
     picture->height = height;
     picture->bitCount = bitCount;
+    picture->frameWidth = frameWidth;
     picture->doubledColumns = doublesColumns(width, frameWidth);
+    picture->spreadColumns = bitCount == kFrameBits && spreadsColumns(width, frameWidth);
     fillNearestMap(picture->map, width, frameWidth);
     fillNearestMap(picture->map + width, height, frameHeight);
+    if (picture->spreadColumns) {
+        fillSpreadMap(picture->map + width + height, picture->map, width);
+    }
     return true;
 }
 
@@ -99,11 +104,14 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
         });
     } else {
         const auto* frame = static_cast<const std::uint16_t*>(framePicture);
+        const std::int32_t* lastOffsets = picture.map + picture.width + picture.height;
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
             const std::uint16_t* source = frame + frameRow * frameRowPixels;
             auto* destination = static_cast<std::uint16_t*>(pictureRow);
             if (picture.doubledColumns) {
                 doubleRow16(source, destination, frameWidth);
+            } else if (picture.spreadColumns) {
+                spreadRow16(source, destination, lastOffsets, picture.frameWidth);
             } else {
                 scaleRow16(source, destination, columns, picture.width);
             }

@@ -19,10 +19,16 @@ struct ScaledPicture {
     LONG width;
     LONG height;
     WORD bitCount;
-    // Heap: the frame column of each picture column, then the frame row of each row.
+    LONG frameWidth;
+    // Heap: the frame column of each picture column, then the frame row of
+    // each row, then (when spreadColumns) the offset in a picture row of
+    // each frame column's last pixel.
     std::int32_t* map;
     // Twice the frame's width: each frame column doubled, no column map read.
     bool doubledColumns;
+    // A 16-bit picture at least as wide as the frame and less than twice:
+    // each frame column shown once or twice, its rows spread from the frame's.
+    bool spreadColumns;
 };
 
 // A picture of this size and bit count for a frame of that size: false, and

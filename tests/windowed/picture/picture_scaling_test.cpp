@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <vector>
 
 #include "bitmap_description.h"
@@ -74,11 +76,75 @@ TEST(DoubledRows, TakeEachFramePixelTwiceAtBothBitCounts)
     }
 }
 
+// Memory of `bytes` that ends where a page no access is allowed to begins:
+// a row placed at its end faults on any read or write past it.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::size_t bytes)
+        : pages_((bytes + kPage - 1) / kPage * kPage),
+          base_(static_cast<unsigned char*>(VirtualAlloc(nullptr, pages_ + kPage, MEM_COMMIT, PAGE_READWRITE)))
+    {
+        DWORD old = 0;
+        VirtualProtect(base_ + pages_, kPage, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    template <typename Pixel>
+    Pixel* lastPixels(std::size_t count)
+    {
+        return reinterpret_cast<Pixel*>(base_ + pages_) - count;
+    }
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    std::size_t pages_;
+    unsigned char* base_;
+};
+
+// Every frame width to past a few passes, into every picture width that
+// spreads it (a little over the frame's to one short of twice), the
+// frame row and the picture row each ending where memory does.
+TEST(SpreadRows, ShowEachPictureColumnsNearestFramePixelAndTouchNothingPastEitherRow)
+{
+    GuardedBytes frameMemory(64);
+    GuardedBytes pictureMemory(64);
+    for (std::int32_t frameWidth = 1; frameWidth <= 9; ++frameWidth) {
+        for (std::int32_t width = frameWidth; width < 2 * frameWidth; ++width) {
+            SCOPED_TRACE(testing::Message() << frameWidth << " into " << width);
+            ASSERT_TRUE(spreadsColumns(width, frameWidth));
+            std::uint16_t* frame = frameMemory.lastPixels<std::uint16_t>(frameWidth);
+            for (std::int32_t i = 0; i < frameWidth; ++i) {
+                frame[i] = static_cast<std::uint16_t>(0x1111 * (i + 1));
+            }
+            std::uint16_t* picture = pictureMemory.lastPixels<std::uint16_t>(width + 1);
+            for (std::int32_t i = 0; i <= width; ++i) {
+                picture[i] = 0xBEEF;
+            }
+            std::vector<std::int32_t> columns(width);
+            fillNearestMap(columns.data(), width, frameWidth);
+            std::vector<std::int32_t> lastOffsets(frameWidth);
+            fillSpreadMap(lastOffsets.data(), columns.data(), width);
+            // One pixel held before the row: nothing may be written there either.
+            spreadRow16(frame, picture + 1, lastOffsets.data(), frameWidth);
+            EXPECT_EQ(picture[0], 0xBEEF);
+            for (std::int32_t x = 0; x < width; ++x) {
+                EXPECT_EQ(picture[1 + x], frame[(2 * x + 1) * frameWidth / (2 * width)]) << "pixel " << x;
+            }
+        }
+    }
+    // Outside the spreading rows' range: twice and more, and smaller.
+    EXPECT_FALSE(spreadsColumns(1280, 640));
+    EXPECT_FALSE(spreadsColumns(639, 640));
+    EXPECT_TRUE(spreadsColumns(1279, 640));
+}
+
 using ScaledPictureTest = WindowedTest;
 
 // Every pixel of a scaled picture is the frame pixel nearest its centre,
-// whichever way its rows are made: twice the width (no map), at any other
-// ratio (the pairs), an odd width either side, rows repeated or not.
+// whichever way its rows are made: twice the width (no map), at 16 bits
+// once or twice each (spread), at any other ratio (the column map), an odd
+// width either side, rows repeated or not.
 TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioAndBitCount)
 {
     struct Case {
@@ -96,6 +162,12 @@ TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioA
         {640, 480, 1280, 480},  // twice the width alone
         {320, 200, 960, 600},   // three times
         {8, 6, 5, 3},           // smaller
+        {640, 480, 641, 481},   // just over the frame's size
+        {640, 480, 1279, 959},  // just under twice
+        {7, 5, 13, 9},          // an odd picture just under twice an odd frame
+        {7, 5, 8, 6},           // an even picture just over an odd frame
+        {5, 3, 5, 7},           // the frame's width, taller
+        {1, 1, 1, 3},           // one column
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(testing::Message() << sample.frameWidth << "x" << sample.frameHeight << " into " << sample.width
