@@ -53,6 +53,13 @@ void fillSpreadMap(std::int32_t* lastOffsets, const std::int32_t* columns, std::
     }
 }
 
+void fillFirstOffsets32(std::int32_t* firstOffsets, const std::int32_t* columns, std::int32_t pictureWidth)
+{
+    for (std::int32_t i = pictureWidth - 1; i >= 0; --i) {
+        firstOffsets[columns[i]] = i * static_cast<std::int32_t>(sizeof(std::uint32_t));
+    }
+}
+
 // One unaligned word a frame pixel, that pixel and the next, stored where
 // the pixel is shown last: the next one's first picture pixel is then
 // right already, and a pixel shown once is stored again by its neighbour

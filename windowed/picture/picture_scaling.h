@@ -31,6 +31,9 @@ constexpr bool spreadsColumns(std::int32_t pictureWidth, std::int32_t frameWidth
 // spreads the frame's columns: the byte offset in a 16-bit picture row of
 // each frame column's last picture pixel.
 void fillSpreadMap(std::int32_t* lastOffsets, const std::int32_t* columns, std::int32_t pictureWidth);
+// The same for a 32-bit picture row converted from the raw frame: the byte
+// offset of each frame column's first picture pixel.
+void fillFirstOffsets32(std::int32_t* firstOffsets, const std::int32_t* columns, std::int32_t pictureWidth);
 
 // One picture row from one frame row, through the column map.
 void scaleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow, const std::int32_t* columns,

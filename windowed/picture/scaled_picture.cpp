@@ -32,11 +32,13 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     picture->bitCount = bitCount;
     picture->frameWidth = frameWidth;
     picture->doubledColumns = doublesColumns(width, frameWidth);
-    picture->spreadColumns = bitCount == kFrameBits && spreadsColumns(width, frameWidth);
+    picture->spreadColumns = spreadsColumns(width, frameWidth);
     fillNearestMap(picture->map, width, frameWidth);
     fillNearestMap(picture->map + width, height, frameHeight);
-    if (picture->spreadColumns) {
+    if (picture->spreadColumns && bitCount == kFrameBits) {
         fillSpreadMap(picture->map + width + height, picture->map, width);
+    } else if (picture->spreadColumns) {
+        fillFirstOffsets32(picture->map + width + height, picture->map, width);
     }
     return true;
 }
@@ -98,7 +100,7 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
             auto* destination = static_cast<std::uint32_t*>(pictureRow);
             if (picture.doubledColumns) {
                 doubleRow32(source, destination, frameWidth);
-            } else {
+            } else {  // spread or not, from the column map
                 scaleRow32(source, destination, columns, picture.width);
             }
         });
@@ -124,11 +126,14 @@ void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame,
 {
     const std::int32_t* columns = picture.map;
     std::int32_t frameWidth = picture.width / 2;
+    const std::int32_t* firstOffsets = picture.map + picture.width + picture.height;
     makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
         const std::uint16_t* source = frame + frameRow * frameRowPixels;
         auto* destination = static_cast<std::uint32_t*>(pictureRow);
         if (picture.doubledColumns) {
             convertDoubledRowTo32(source, destination, frameWidth, tables);
+        } else if (picture.spreadColumns) {
+            convertSpreadRowTo32(source, destination, firstOffsets, picture.frameWidth, picture.width, tables);
         } else {
             convertMappedRowTo32(source, destination, columns, picture.width, tables);
         }

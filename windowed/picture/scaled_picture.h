@@ -21,13 +21,14 @@ struct ScaledPicture {
     WORD bitCount;
     LONG frameWidth;
     // Heap: the frame column of each picture column, then the frame row of
-    // each row, then (when spreadColumns) the offset in a picture row of
-    // each frame column's last pixel.
+    // each row, then (when spreadColumns) the byte offset in a picture row
+    // of each frame column's last pixel (16-bit) or first (32-bit).
     std::int32_t* map;
     // Twice the frame's width: each frame column doubled, no column map read.
     bool doubledColumns;
-    // A 16-bit picture at least as wide as the frame and less than twice:
-    // each frame column shown once or twice, its rows spread from the frame's.
+    // At least as wide as the frame and less than twice: each frame column
+    // shown once or twice, 16-bit rows spread from the frame's rows and
+    // 32-bit rows converted once a frame pixel from the raw frame's.
     bool spreadColumns;
 };
 

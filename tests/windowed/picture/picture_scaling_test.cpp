@@ -103,12 +103,15 @@ private:
 };
 
 // Every frame width to past a few passes, into every picture width that
-// spreads it (a little over the frame's to one short of twice), the
-// frame row and the picture row each ending where memory does.
+// spreads it (a little over the frame's to one short of twice), raw at 16
+// bits and converted at 32, the frame row and each picture row ending
+// where memory does.
 TEST(SpreadRows, ShowEachPictureColumnsNearestFramePixelAndTouchNothingPastEitherRow)
 {
     GuardedBytes frameMemory(64);
     GuardedBytes pictureMemory(64);
+    GuardedBytes convertedMemory(128);
+    const GammaTables& tables = replicationTables();
     for (std::int32_t frameWidth = 1; frameWidth <= 9; ++frameWidth) {
         for (std::int32_t width = frameWidth; width < 2 * frameWidth; ++width) {
             SCOPED_TRACE(testing::Message() << frameWidth << " into " << width);
@@ -125,11 +128,23 @@ TEST(SpreadRows, ShowEachPictureColumnsNearestFramePixelAndTouchNothingPastEithe
             fillNearestMap(columns.data(), width, frameWidth);
             std::vector<std::int32_t> lastOffsets(frameWidth);
             fillSpreadMap(lastOffsets.data(), columns.data(), width);
-            // One pixel held before the row: nothing may be written there either.
+            // One pixel held before each row: nothing may be written there either.
             spreadRow16(frame, picture + 1, lastOffsets.data(), frameWidth);
             EXPECT_EQ(picture[0], 0xBEEF);
+            std::uint32_t* converted = convertedMemory.lastPixels<std::uint32_t>(width + 1);
+            for (std::int32_t i = 0; i <= width; ++i) {
+                converted[i] = 0xBEEF;
+            }
+            std::vector<std::int32_t> firstOffsets(frameWidth);
+            fillFirstOffsets32(firstOffsets.data(), columns.data(), width);
+            convertSpreadRowTo32(frame, converted + 1, firstOffsets.data(), frameWidth, width, tables);
+            EXPECT_EQ(converted[0], 0xBEEFu);
             for (std::int32_t x = 0; x < width; ++x) {
-                EXPECT_EQ(picture[1 + x], frame[(2 * x + 1) * frameWidth / (2 * width)]) << "pixel " << x;
+                std::uint16_t nearest = frame[(2 * x + 1) * frameWidth / (2 * width)];
+                EXPECT_EQ(picture[1 + x], nearest) << "pixel " << x;
+                std::uint32_t expected = 0;
+                convertRowTo32(&nearest, &expected, 1, tables);
+                EXPECT_EQ(converted[1 + x], expected) << "converted pixel " << x;
             }
         }
     }
