@@ -27,6 +27,15 @@ constexpr bool spreadsColumns(std::int32_t pictureWidth, std::int32_t frameWidth
     return frameWidth <= pictureWidth && pictureWidth < 2 * frameWidth;
 }
 
+// Whether a 32-bit picture converted from the raw frame is spread too: a
+// frame pixel converted once is stored twice, which pays only where most
+// frame pixels are shown twice (measured on a 24-bit desktop: 12 % off a
+// swap into 1000x750 of a 640x480 frame, 1 % more into 800x600).
+constexpr bool spreadsConvertedColumns(std::int32_t pictureWidth, std::int32_t frameWidth)
+{
+    return spreadsColumns(pictureWidth, frameWidth) && 2 * pictureWidth >= 3 * frameWidth;
+}
+
 // From a picture row's column map (fillNearestMap) of a picture that
 // spreads the frame's columns: the byte offset in a 16-bit picture row of
 // each frame column's last picture pixel.

@@ -32,7 +32,8 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     picture->bitCount = bitCount;
     picture->frameWidth = frameWidth;
     picture->doubledColumns = doublesColumns(width, frameWidth);
-    picture->spreadColumns = spreadsColumns(width, frameWidth);
+    picture->spreadColumns = bitCount == kFrameBits ? spreadsColumns(width, frameWidth)
+                                                    : spreadsConvertedColumns(width, frameWidth);
     fillNearestMap(picture->map, width, frameWidth);
     fillNearestMap(picture->map + width, height, frameHeight);
     if (picture->spreadColumns && bitCount == kFrameBits) {

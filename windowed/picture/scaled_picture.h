@@ -26,9 +26,10 @@ struct ScaledPicture {
     std::int32_t* map;
     // Twice the frame's width: each frame column doubled, no column map read.
     bool doubledColumns;
-    // At least as wide as the frame and less than twice: each frame column
-    // shown once or twice, 16-bit rows spread from the frame's rows and
-    // 32-bit rows converted once a frame pixel from the raw frame's.
+    // At least as wide as the frame and less than twice (at 32 bits at least
+    // one and a half times): each frame column shown once or twice, 16-bit
+    // rows spread from the frame's rows and 32-bit rows converted once a
+    // frame pixel from the raw frame's.
     bool spreadColumns;
 };
 

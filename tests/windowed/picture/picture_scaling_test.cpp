@@ -152,6 +152,11 @@ TEST(SpreadRows, ShowEachPictureColumnsNearestFramePixelAndTouchNothingPastEithe
     EXPECT_FALSE(spreadsColumns(1280, 640));
     EXPECT_FALSE(spreadsColumns(639, 640));
     EXPECT_TRUE(spreadsColumns(1279, 640));
+    // Converted at 32 bits, only from one and a half times the frame's width.
+    EXPECT_TRUE(spreadsConvertedColumns(1000, 640));
+    EXPECT_TRUE(spreadsConvertedColumns(960, 640));
+    EXPECT_FALSE(spreadsConvertedColumns(959, 640));
+    EXPECT_FALSE(spreadsConvertedColumns(1280, 640));
 }
 
 using ScaledPictureTest = WindowedTest;
@@ -183,6 +188,8 @@ TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioA
         {7, 5, 8, 6},           // an even picture just over an odd frame
         {5, 3, 5, 7},           // the frame's width, taller
         {1, 1, 1, 3},           // one column
+        {640, 480, 960, 720},   // one and a half times
+        {7, 5, 11, 8},          // just over one and a half times an odd frame
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(testing::Message() << sample.frameWidth << "x" << sample.frameHeight << " into " << sample.width
