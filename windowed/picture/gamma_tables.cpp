@@ -122,6 +122,27 @@ ROW_LOOP_PLACEMENT void convertDoubledRowTo32(const std::uint16_t* source, std::
     }
 }
 
+// Each source pixel converted once, stored at its first picture pixel and
+// the one after: that is its second where it is shown twice, and else the
+// next pixel's first, which the next pass stores again.
+ROW_LOOP_PLACEMENT void convertSpreadRowTo32(const std::uint16_t* source, std::uint32_t* destination,
+                                             const std::int32_t* firstOffsets, std::int32_t count,
+                                             std::int32_t pictureCount, const GammaTables& tables)
+{
+    auto* destinationBytes = reinterpret_cast<unsigned char*>(destination);
+    for (std::int32_t i = 0; i < count - 1; ++i) {
+        std::uint32_t pixel = pixelTo32(source[i], tables);
+        unsigned char* first = destinationBytes + firstOffsets[i];
+        __builtin_memcpy(first, &pixel, sizeof pixel);
+        __builtin_memcpy(first + sizeof pixel, &pixel, sizeof pixel);
+    }
+    // The last at its first picture pixel and at the row's last: the one
+    // after its first may be past the row.
+    std::uint32_t last = pixelTo32(source[count - 1], tables);
+    __builtin_memcpy(destinationBytes + firstOffsets[count - 1], &last, sizeof last);
+    destination[pictureCount - 1] = last;
+}
+
 ROW_LOOP_PLACEMENT void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
                      const GammaTables& tables)
 {

@@ -42,6 +42,12 @@ void convertMappedRowTo32(const std::uint16_t* source, std::uint32_t* destinatio
 // stored twice, side by side. The source starts on a 4-byte boundary.
 void convertDoubledRowTo32(const std::uint16_t* source, std::uint32_t* destination, std::int32_t count,
                            const GammaTables& tables);
+// One picture row of pictureCount pixels that spreads count source pixels
+// (each shown once or twice, in order; see spreadsColumns), each converted
+// once, through the byte offset in the row of each one's first picture
+// pixel.
+void convertSpreadRowTo32(const std::uint16_t* source, std::uint32_t* destination, const std::int32_t* firstOffsets,
+                          std::int32_t count, std::int32_t pictureCount, const GammaTables& tables);
 // One row of pixels, each into the nearest 5:6:5 of its board colour.
 void convertRowTo565(const std::uint16_t* source, std::uint16_t* destination, std::int32_t count,
                      const GammaTables& tables);

@@ -46,6 +46,41 @@ ROW_LOOP_PLACEMENT void scaleRow16(const std::uint16_t* frameRow, std::uint16_t*
     }
 }
 
+void fillSpreadMap(std::int32_t* lastOffsets, const std::int32_t* columns, std::int32_t pictureWidth)
+{
+    for (std::int32_t i = 0; i < pictureWidth; ++i) {
+        lastOffsets[columns[i]] = i * static_cast<std::int32_t>(sizeof(std::uint16_t));
+    }
+}
+
+void fillFirstOffsets32(std::int32_t* firstOffsets, const std::int32_t* columns, std::int32_t pictureWidth)
+{
+    for (std::int32_t i = pictureWidth - 1; i >= 0; --i) {
+        firstOffsets[columns[i]] = i * static_cast<std::int32_t>(sizeof(std::uint32_t));
+    }
+}
+
+// One unaligned word a frame pixel, that pixel and the next, stored where
+// the pixel is shown last: the next one's first picture pixel is then
+// right already, and a pixel shown once is stored again by its neighbour
+// with the same value. No pair is put together from halves, so a pass is
+// a load of the map, a load and a store.
+ROW_LOOP_PLACEMENT void spreadRow16(const std::uint16_t* frameRow, std::uint16_t* pictureRow,
+                                    const std::int32_t* lastOffsets, std::int32_t frameCount)
+{
+    auto* pictureBytes = reinterpret_cast<unsigned char*>(pictureRow);
+    // The first pixel, in case it is shown twice: no neighbour before it.
+    pictureRow[0] = frameRow[0];
+    for (std::int32_t i = 0; i < frameCount - 1; ++i) {
+        std::uint32_t two;
+        __builtin_memcpy(&two, frameRow + i, sizeof two);
+        __builtin_memcpy(pictureBytes + lastOffsets[i], &two, sizeof two);
+    }
+    // The last alone: its next pixel would be past the frame's row, and
+    // where it would go past the picture's.
+    __builtin_memcpy(pictureBytes + lastOffsets[frameCount - 1], frameRow + frameCount - 1, sizeof(std::uint16_t));
+}
+
 ROW_LOOP_PLACEMENT void doubleRow32(const std::uint32_t* frameRow, std::uint32_t* pictureRow,
                                     std::int32_t frameCount)
 {

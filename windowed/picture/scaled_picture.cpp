@@ -21,7 +21,7 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     }
     if (picture->previousBitmap != nullptr) {
         picture->map = static_cast<std::int32_t*>(
-            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height) * sizeof(std::int32_t)));
+            HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(width + height + frameWidth) * sizeof(std::int32_t)));
     }
     if (picture->map == nullptr || picture->bits == nullptr) {
         releaseScaledPicture(picture);
@@ -30,9 +30,17 @@ bool makeScaledPicture(ScaledPicture* picture, LONG width, LONG height, LONG fra
     picture->width = width;
     picture->height = height;
     picture->bitCount = bitCount;
+    picture->frameWidth = frameWidth;
     picture->doubledColumns = doublesColumns(width, frameWidth);
+    picture->spreadColumns = bitCount == kFrameBits ? spreadsColumns(width, frameWidth)
+                                                    : spreadsConvertedColumns(width, frameWidth);
     fillNearestMap(picture->map, width, frameWidth);
     fillNearestMap(picture->map + width, height, frameHeight);
+    if (picture->spreadColumns && bitCount == kFrameBits) {
+        fillSpreadMap(picture->map + width + height, picture->map, width);
+    } else if (picture->spreadColumns) {
+        fillFirstOffsets32(picture->map + width + height, picture->map, width);
+    }
     return true;
 }
 
@@ -93,17 +101,20 @@ void scalePictureRows(const ScaledPicture& picture, const void* framePicture, LO
             auto* destination = static_cast<std::uint32_t*>(pictureRow);
             if (picture.doubledColumns) {
                 doubleRow32(source, destination, frameWidth);
-            } else {
+            } else {  // spread or not, from the column map
                 scaleRow32(source, destination, columns, picture.width);
             }
         });
     } else {
         const auto* frame = static_cast<const std::uint16_t*>(framePicture);
+        const std::int32_t* lastOffsets = picture.map + picture.width + picture.height;
         makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
             const std::uint16_t* source = frame + frameRow * frameRowPixels;
             auto* destination = static_cast<std::uint16_t*>(pictureRow);
             if (picture.doubledColumns) {
                 doubleRow16(source, destination, frameWidth);
+            } else if (picture.spreadColumns) {
+                spreadRow16(source, destination, lastOffsets, picture.frameWidth);
             } else {
                 scaleRow16(source, destination, columns, picture.width);
             }
@@ -116,11 +127,14 @@ void convertScaledRows(const ScaledPicture& picture, const std::uint16_t* frame,
 {
     const std::int32_t* columns = picture.map;
     std::int32_t frameWidth = picture.width / 2;
+    const std::int32_t* firstOffsets = picture.map + picture.width + picture.height;
     makePictureRows(picture, firstFrameRow, endFrameRow, [&](std::int32_t frameRow, void* pictureRow) {
         const std::uint16_t* source = frame + frameRow * frameRowPixels;
         auto* destination = static_cast<std::uint32_t*>(pictureRow);
         if (picture.doubledColumns) {
             convertDoubledRowTo32(source, destination, frameWidth, tables);
+        } else if (picture.spreadColumns) {
+            convertSpreadRowTo32(source, destination, firstOffsets, picture.frameWidth, picture.width, tables);
         } else {
             convertMappedRowTo32(source, destination, columns, picture.width, tables);
         }

@@ -19,10 +19,18 @@ struct ScaledPicture {
     LONG width;
     LONG height;
     WORD bitCount;
-    // Heap: the frame column of each picture column, then the frame row of each row.
+    LONG frameWidth;
+    // Heap: the frame column of each picture column, then the frame row of
+    // each row, then (when spreadColumns) the byte offset in a picture row
+    // of each frame column's last pixel (16-bit) or first (32-bit).
     std::int32_t* map;
     // Twice the frame's width: each frame column doubled, no column map read.
     bool doubledColumns;
+    // At least as wide as the frame and less than twice (at 32 bits at least
+    // one and a half times): each frame column shown once or twice, 16-bit
+    // rows spread from the frame's rows and 32-bit rows converted once a
+    // frame pixel from the raw frame's.
+    bool spreadColumns;
 };
 
 // A picture of this size and bit count for a frame of that size: false, and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <vector>
 
 #include "bitmap_description.h"
@@ -74,11 +76,95 @@ TEST(DoubledRows, TakeEachFramePixelTwiceAtBothBitCounts)
     }
 }
 
+// Memory of `bytes` that ends where a page no access is allowed to begins:
+// a row placed at its end faults on any read or write past it.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::size_t bytes)
+        : pages_((bytes + kPage - 1) / kPage * kPage),
+          base_(static_cast<unsigned char*>(VirtualAlloc(nullptr, pages_ + kPage, MEM_COMMIT, PAGE_READWRITE)))
+    {
+        DWORD old = 0;
+        VirtualProtect(base_ + pages_, kPage, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBytes() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    template <typename Pixel>
+    Pixel* lastPixels(std::size_t count)
+    {
+        return reinterpret_cast<Pixel*>(base_ + pages_) - count;
+    }
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    std::size_t pages_;
+    unsigned char* base_;
+};
+
+// Every frame width to past a few passes, into every picture width that
+// spreads it (a little over the frame's to one short of twice), raw at 16
+// bits and converted at 32, the frame row and each picture row ending
+// where memory does.
+TEST(SpreadRows, ShowEachPictureColumnsNearestFramePixelAndTouchNothingPastEitherRow)
+{
+    GuardedBytes frameMemory(64);
+    GuardedBytes pictureMemory(64);
+    GuardedBytes convertedMemory(128);
+    const GammaTables& tables = replicationTables();
+    for (std::int32_t frameWidth = 1; frameWidth <= 9; ++frameWidth) {
+        for (std::int32_t width = frameWidth; width < 2 * frameWidth; ++width) {
+            SCOPED_TRACE(testing::Message() << frameWidth << " into " << width);
+            ASSERT_TRUE(spreadsColumns(width, frameWidth));
+            std::uint16_t* frame = frameMemory.lastPixels<std::uint16_t>(frameWidth);
+            for (std::int32_t i = 0; i < frameWidth; ++i) {
+                frame[i] = static_cast<std::uint16_t>(0x1111 * (i + 1));
+            }
+            std::uint16_t* picture = pictureMemory.lastPixels<std::uint16_t>(width + 1);
+            for (std::int32_t i = 0; i <= width; ++i) {
+                picture[i] = 0xBEEF;
+            }
+            std::vector<std::int32_t> columns(width);
+            fillNearestMap(columns.data(), width, frameWidth);
+            std::vector<std::int32_t> lastOffsets(frameWidth);
+            fillSpreadMap(lastOffsets.data(), columns.data(), width);
+            // One pixel held before each row: nothing may be written there either.
+            spreadRow16(frame, picture + 1, lastOffsets.data(), frameWidth);
+            EXPECT_EQ(picture[0], 0xBEEF);
+            std::uint32_t* converted = convertedMemory.lastPixels<std::uint32_t>(width + 1);
+            for (std::int32_t i = 0; i <= width; ++i) {
+                converted[i] = 0xBEEF;
+            }
+            std::vector<std::int32_t> firstOffsets(frameWidth);
+            fillFirstOffsets32(firstOffsets.data(), columns.data(), width);
+            convertSpreadRowTo32(frame, converted + 1, firstOffsets.data(), frameWidth, width, tables);
+            EXPECT_EQ(converted[0], 0xBEEFu);
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::uint16_t nearest = frame[(2 * x + 1) * frameWidth / (2 * width)];
+                EXPECT_EQ(picture[1 + x], nearest) << "pixel " << x;
+                std::uint32_t expected = 0;
+                convertRowTo32(&nearest, &expected, 1, tables);
+                EXPECT_EQ(converted[1 + x], expected) << "converted pixel " << x;
+            }
+        }
+    }
+    // Outside the spreading rows' range: twice and more, and smaller.
+    EXPECT_FALSE(spreadsColumns(1280, 640));
+    EXPECT_FALSE(spreadsColumns(639, 640));
+    EXPECT_TRUE(spreadsColumns(1279, 640));
+    // Converted at 32 bits, only from one and a half times the frame's width.
+    EXPECT_TRUE(spreadsConvertedColumns(1000, 640));
+    EXPECT_TRUE(spreadsConvertedColumns(960, 640));
+    EXPECT_FALSE(spreadsConvertedColumns(959, 640));
+    EXPECT_FALSE(spreadsConvertedColumns(1280, 640));
+}
+
 using ScaledPictureTest = WindowedTest;
 
 // Every pixel of a scaled picture is the frame pixel nearest its centre,
-// whichever way its rows are made: twice the width (no map), at any other
-// ratio (the pairs), an odd width either side, rows repeated or not.
+// whichever way its rows are made: twice the width (no map), at 16 bits
+// once or twice each (spread), at any other ratio (the column map), an odd
+// width either side, rows repeated or not.
 TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioAndBitCount)
 {
     struct Case {
@@ -96,6 +182,14 @@ TEST_F(ScaledPictureTest, EveryPixelIsTheFramePixelNearestItsCentreAtEveryRatioA
         {640, 480, 1280, 480},  // twice the width alone
         {320, 200, 960, 600},   // three times
         {8, 6, 5, 3},           // smaller
+        {640, 480, 641, 481},   // just over the frame's size
+        {640, 480, 1279, 959},  // just under twice
+        {7, 5, 13, 9},          // an odd picture just under twice an odd frame
+        {7, 5, 8, 6},           // an even picture just over an odd frame
+        {5, 3, 5, 7},           // the frame's width, taller
+        {1, 1, 1, 3},           // one column
+        {640, 480, 960, 720},   // one and a half times
+        {7, 5, 11, 8},          // just over one and a half times an odd frame
     };
     for (const Case& sample : cases) {
         SCOPED_TRACE(testing::Message() << sample.frameWidth << "x" << sample.frameHeight << " into " << sample.width
