@@ -159,6 +159,25 @@ protected:
                books.createDIBSection != nullptr && books.deleteObject != nullptr;
     }
 
+    // One load of our DLL chained into the window, a frame swapped and
+    // painted through ours, then unloaded, closed first or still windowed.
+    bool chainedLoadCycle(bool closeFirst)
+    {
+        std::string failure = loadGlideUnderTest(&loaded_);
+        EXPECT_EQ(failure, "");
+        if (!failure.empty()) {
+            return false;
+        }
+        bool opened = loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1) == 1u;
+        loaded_.glide.bufferSwap(1);
+        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        if (closeFirst) {
+            loaded_.glide.winClose();
+        }
+        unloadGlideUnderTest(&loaded_);
+        return opened;
+    }
+
     void unload()
     {
         char path[MAX_PATH];
@@ -221,20 +240,8 @@ TEST_F(UnloadTest, ThreeHundredChainedSessionsLeaveNoCodeOrMemoryBehind)
 {
     window_ = createTestWindow(100, 100, 320, 240);
     ASSERT_NE(window_, nullptr);
-    auto cycle = [this] {
-        std::string failure = loadGlideUnderTest(&loaded_);
-        EXPECT_EQ(failure, "");
-        if (!failure.empty()) {
-            return false;
-        }
-        // Chained, painted through ours, closed and unloaded.
-        bool opened = loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1) == 1u;
-        loaded_.glide.bufferSwap(1);
-        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        loaded_.glide.winClose();
-        unloadGlideUnderTest(&loaded_);
-        return opened;
-    };
+    // Chained, painted through ours, closed and unloaded.
+    auto cycle = [this] { return chainedLoadCycle(true); };
     // What the system makes once, at the first loads, is not ours to count.
     for (int warm = 0; warm < 10; ++warm) {
         ASSERT_TRUE(cycle());
@@ -256,22 +263,8 @@ TEST_F(UnloadTest, FiveHundredLoadCyclesHoldNoMoreThan64KBOfAddressSpaceInAll)
 {
     window_ = createTestWindow(100, 100, 320, 240);
     ASSERT_NE(window_, nullptr);
-    auto cycle = [this](int count) {
-        std::string failure = loadGlideUnderTest(&loaded_);
-        EXPECT_EQ(failure, "");
-        if (!failure.empty()) {
-            return false;
-        }
-        // Every other one unloaded still windowed.
-        bool opened = loaded_.glide.winOpen(handleWord(window_), kResolution640x480, 0, 2, 0, 2, 1) == 1u;
-        loaded_.glide.bufferSwap(1);
-        RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        if (count % 2 == 0) {
-            loaded_.glide.winClose();
-        }
-        unloadGlideUnderTest(&loaded_);
-        return opened;
-    };
+    // Every other one unloaded still windowed.
+    auto cycle = [this](int count) { return chainedLoadCycle(count % 2 == 0); };
     // What the system makes once, at the first loads, is not ours to count.
     for (int warm = 0; warm < 10; ++warm) {
         ASSERT_TRUE(cycle(warm));
