@@ -29,6 +29,28 @@ constexpr std::uint32_t kPageSignature[kPageSignatureWords] = {0x766C6556, 0x617
 #define PROCEDURE_PAGE_LINK_TABLE 48
 static_assert(PROCEDURE_PAGE_LINKS == kPageLinks, "the code walks every link");
 static_assert(PROCEDURE_PAGE_LINK_TABLE == offsetof(ProcedurePage, links), "the code walks the links from here");
+// A call into the image, the page in ecx, the message counted in: the
+// count marked held and the exception registration in force only around
+// it, the route handed to it with the caller's four words; the page back in
+// ecx afterwards.
+#define PROCEDURE_PAGE_CALL_INTO_IMAGE(slot)         \
+    "    movl $1, 48(%esp)\n"                         \
+    "    movl 24(%ecx), %eax\n"                       \
+    "    movl %eax, 4(%esp)\n"                        \
+    "    movl %fs:0, %eax\n"                          \
+    "    movl %eax, 0(%esp)\n"                        \
+    "    movl %esp, %fs:0\n"                          \
+    "    leal 8(%esp), %eax\n"                        \
+    "    pushl 68(%esp)\n"                            \
+    "    pushl 68(%esp)\n"                            \
+    "    pushl 68(%esp)\n"                            \
+    "    pushl 68(%esp)\n"                            \
+    "    pushl %eax\n"                                \
+    "    call *" #slot "(%ecx)\n"                     \
+    "    movl 0(%esp), %edx\n"                        \
+    "    movl %edx, %fs:0\n"                          \
+    "    movl 36(%esp), %ecx\n"                       \
+    "    movl $0, 48(%esp)\n"
 extern "C" const unsigned char procedurePageCode[];
 extern "C" const unsigned char procedurePageCodeEnd[];
 extern "C" void procedurePageUnwindHandler();
@@ -47,23 +69,7 @@ asm("    .text\n"
     "    movl %ecx, 36(%esp)\n"  // route.page
     "    movl 16(%ecx), %eax\n"
     "    movl %eax, 44(%esp)\n"  // route.generation
-    "    movl $1, 48(%esp)\n"    // route.countedInImage
-    "    movl 24(%ecx), %eax\n"
-    "    movl %eax, 4(%esp)\n"
-    "    movl %fs:0, %eax\n"
-    "    movl %eax, 0(%esp)\n"
-    "    movl %esp, %fs:0\n"
-    "    leal 8(%esp), %eax\n"
-    "    pushl 68(%esp)\n"  // lParam
-    "    pushl 68(%esp)\n"  // wParam
-    "    pushl 68(%esp)\n"  // message
-    "    pushl 68(%esp)\n"  // window
-    "    pushl %eax\n"
-    "    call *4(%ecx)\n"  // the DLL's route
-    "    movl 0(%esp), %edx\n"
-    "    movl %edx, %fs:0\n"
-    "    movl 36(%esp), %ecx\n"
-    "    movl $0, 48(%esp)\n"
+    PROCEDURE_PAGE_CALL_INTO_IMAGE(4)  // the DLL's route
     "    lock decl 12(%ecx)\n"  // out of the image
     "    movl 8(%esp), %eax\n"
     "    cmpl $1, %eax\n"
@@ -102,23 +108,7 @@ asm("    .text\n"
     "    movl 16(%ecx), %eax\n"
     "    cmpl %eax, 44(%esp)\n"
     "    jne 4f\n"  // and another load took the page up since
-    "    movl $1, 48(%esp)\n"
-    "    movl 24(%ecx), %eax\n"
-    "    movl %eax, 4(%esp)\n"
-    "    movl %fs:0, %eax\n"
-    "    movl %eax, 0(%esp)\n"
-    "    movl %esp, %fs:0\n"
-    "    leal 8(%esp), %eax\n"
-    "    pushl 68(%esp)\n"
-    "    pushl 68(%esp)\n"
-    "    pushl 68(%esp)\n"
-    "    pushl 68(%esp)\n"
-    "    pushl %eax\n"
-    "    call *8(%ecx)\n"  // the DLL's finish
-    "    movl 0(%esp), %edx\n"
-    "    movl %edx, %fs:0\n"
-    "    movl 36(%esp), %ecx\n"
-    "    movl $0, 48(%esp)\n"
+    PROCEDURE_PAGE_CALL_INTO_IMAGE(8)  // the DLL's finish
     "4:  lock decl 12(%ecx)\n"
     "    movl 12(%esp), %eax\n"
     "    addl $52, %esp\n"
