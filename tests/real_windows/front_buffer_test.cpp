@@ -293,25 +293,15 @@ LPVOID WINAPI heapRefusingFrames(HANDLE heap, DWORD flags, SIZE_T bytes)
 
 // Both in force for our DLL while one lives.
 struct SixteenBitsShortHeap {
-    explicit SixteenBitsShortHeap(HMODULE ours) : ours(ours)
+    explicit SixteenBitsShortHeap(HMODULE ours)
+        : deviceCaps(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&sixteenBitDeviceCaps)),
+          heapAlloc(ours, "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(&heapRefusingFrames))
     {
-        realDeviceCaps = reinterpret_cast<DeviceCapsCall>(
-            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&sixteenBitDeviceCaps)));
-        realHeapAlloc = reinterpret_cast<HeapAllocCall>(
-            redirectImport(ours, "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(&heapRefusingFrames)));
+        realDeviceCaps = deviceCaps.real<DeviceCapsCall>();
+        realHeapAlloc = heapAlloc.real<HeapAllocCall>();
     }
-    ~SixteenBitsShortHeap()
-    {
-        if (realHeapAlloc != nullptr) {
-            redirectImport(ours, "kernel32.dll", "HeapAlloc", reinterpret_cast<void*>(realHeapAlloc));
-        }
-        if (realDeviceCaps != nullptr) {
-            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(realDeviceCaps));
-        }
-    }
-    SixteenBitsShortHeap(const SixteenBitsShortHeap&) = delete;
-    SixteenBitsShortHeap& operator=(const SixteenBitsShortHeap&) = delete;
-    HMODULE ours;
+    ImportRedirection deviceCaps;
+    ImportRedirection heapAlloc;
 };
 
 // The desktop's depth as our DLL's GetDeviceCaps answers it, changed by a
@@ -344,27 +334,17 @@ HBITMAP WINAPI depthNotingCreateDIBSection(HDC deviceContext, const BITMAPINFO* 
 
 // Both in force for our DLL while one lives.
 struct ScriptedDepth {
-    explicit ScriptedDepth(HMODULE ours) : ours(ours)
+    explicit ScriptedDepth(HMODULE ours)
+        : deviceCaps(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&scriptedDepthDeviceCaps)),
+          createDIBSection(ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&depthNotingCreateDIBSection))
     {
         scriptedDesktopBits = 32;
         latestBitmapBits = 0;
-        realDeviceCaps = reinterpret_cast<DeviceCapsCall>(
-            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&scriptedDepthDeviceCaps)));
-        realCreateDIBSection = reinterpret_cast<DibSectionCall>(redirectImport(
-            ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(&depthNotingCreateDIBSection)));
+        realDeviceCaps = deviceCaps.real<DeviceCapsCall>();
+        realCreateDIBSection = createDIBSection.real<DibSectionCall>();
     }
-    ~ScriptedDepth()
-    {
-        if (realCreateDIBSection != nullptr) {
-            redirectImport(ours, "gdi32.dll", "CreateDIBSection", reinterpret_cast<void*>(realCreateDIBSection));
-        }
-        if (realDeviceCaps != nullptr) {
-            redirectImport(ours, "gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(realDeviceCaps));
-        }
-    }
-    ScriptedDepth(const ScriptedDepth&) = delete;
-    ScriptedDepth& operator=(const ScriptedDepth&) = delete;
-    HMODULE ours;
+    ImportRedirection deviceCaps;
+    ImportRedirection createDIBSection;
 };
 
 // Each of these gives the board the frame, reading from the held frame
