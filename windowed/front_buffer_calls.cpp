@@ -41,7 +41,7 @@ void startFrontBufferCall()
     FrontBufferWatch& watch = frontBufferWatch;
     if (watch.renderingMissedByPaint) {
         watch.renderingMissedByPaint = 0;
-        takeWholeFrontBuffer(true);
+        takeWholeFrontBuffer();
     }
 }
 
@@ -133,7 +133,7 @@ std::uint32_t __stdcall frontBufferUnlock(std::uint32_t lockType, std::uint32_t 
     std::uint32_t unlocked = runtimeEntry<EntryIndex::grLfbUnlock>()(lockType, buffer);
     if (isWriteLock(lockType) && frontBufferWatch.writeLocked) {
         frontBufferWatch.writeLocked = 0;
-        takeWholeFrontBuffer(true);
+        takeWholeFrontBuffer();
     }
     return unlocked;
 }
@@ -153,10 +153,10 @@ std::uint32_t __stdcall frontBufferWriteRegion(std::uint32_t buffer, std::uint32
     // After that it may not hold the frame elsewhere: only the area written
     // is taken from it.
     if (!windowState.frameHeld) {
-        takeWholeFrontBuffer(true);
+        takeWholeFrontBuffer();
     } else {
         takeFrontBufferArea(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                            static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), true);
+                            static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     }
     return written;
 }
@@ -175,5 +175,5 @@ void __stdcall frontBufferRenderBuffer(std::uint32_t buffer)
     frontBufferWatch.renderingMissedByPaint = 0;
     runtimeEntry<EntryIndex::grRenderBuffer>()(buffer);
     frontBufferWatch.renderingToFront = 0;
-    takeWholeFrontBuffer(true);
+    takeWholeFrontBuffer();
 }

@@ -36,21 +36,21 @@ void giveBoardTheFrame()
     watch.boardHoldsFrame = written != 0 ? 1 : 0;
 }
 
-void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show)
+void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
     WindowSurface* surface = windowState.surface;
     if (surface == nullptr) {
         return;
     }
     RECT client;
-    bool showing = show && showableClient(surface->window(), &client);
+    bool showing = showableClient(surface->window(), &client);
     takeBoardArea(BoardArea{kFrontBuffer, x, y, width, height}, showing ? &client : nullptr);
 }
 
-void takeWholeFrontBuffer(bool show)
+void takeWholeFrontBuffer()
 {
     ReadRegion frame = clampedReadRegion(windowState);
-    takeFrontBufferArea(0, frame.sourceY, frame.width, frame.height, show);
+    takeFrontBufferArea(0, frame.sourceY, frame.width, frame.height);
 }
 
 void frontBufferAfterSwap()

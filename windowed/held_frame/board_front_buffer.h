@@ -11,10 +11,10 @@
 void giveBoardTheFrame();
 
 // What the game drew into the board's front buffer over this area, or over
-// the whole frame, is taken into the held frame, and shown when asked and
-// the window can show it.
-void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool show);
-void takeWholeFrontBuffer(bool show);
+// the whole frame, is taken into the held frame, and shown where the window
+// can show it.
+void takeFrontBufferArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+void takeWholeFrontBuffer();
 
 // A swap has put the back buffer's frame into the picture: the board's front
 // buffer no longer holds it.
