@@ -243,8 +243,8 @@ DWORD WINAPI loadInsideOnePassThroughEntry(LPVOID)
         return 0;
     }
     using DownloadCall = void(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t, const void*);
-    auto download = reinterpret_cast<DownloadCall>(
-        GetProcAddress(loaded.ours, kEntryList[EntryIndex::grTexDownloadMipMap].decoratedName));
+    auto download = reinterpret_cast<DownloadCall>(reinterpret_cast<void*>(
+        GetProcAddress(loaded.ours, kEntryList[EntryIndex::grTexDownloadMipMap].decoratedName)));
     const std::uint32_t textureInformation[8] = {};
     if (download != nullptr) {
         download(0, 0, 3, textureInformation);
