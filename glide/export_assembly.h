@@ -13,4 +13,9 @@
     "    .def " EXPORT_SYMBOL(name, bytes) "; .scl 2; .type 32; .endef\n" \
     "    .p2align 4\n" EXPORT_SYMBOL(name, bytes) ":\n"
 
+// An export of more than 16 bytes starts a 32-byte half of a code line, so
+// its path to the runtime never runs across two 64-byte lines: where it did,
+// each call cost a cycle or two more (measured on the buffer entries).
+#define EXPORT_HEADER_LONG(name, bytes) "    .p2align 5\n" EXPORT_HEADER(name, bytes)
+
 #define SLOT_OPERAND(position) "_driverBinding+(" #position "-1)*4"

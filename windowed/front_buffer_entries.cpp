@@ -14,7 +14,7 @@ static_assert(kFrontBuffer == 0, "the assembly tests the buffer word against 0")
 // The buffer is the argument word at this offset from the stack pointer;
 // only the front buffer while watched goes to the handler.
 #define FRONT_BUFFER_EXPORT(name, bytes, bufferOffset, handler) \
-    EXPORT_HEADER(name, bytes)                                  \
+    EXPORT_HEADER_LONG(name, bytes)                             \
     "    cmpl $0, " #bufferOffset "(%esp)\n"                    \
     "    jne 1f\n"                                              \
     "    cmpb $0, _frontBufferWatch\n"                          \
@@ -28,7 +28,7 @@ asm("    .text\n"
     FRONT_BUFFER_EXPORT(grLfbLock, 24, 8, "_frontBufferLock")
     FRONT_BUFFER_EXPORT(grLfbUnlock, 8, 8, "_frontBufferUnlock")
     // A switch back from the front buffer is on the path too.
-    EXPORT_HEADER(grRenderBuffer, 4)
+    EXPORT_HEADER_LONG(grRenderBuffer, 4)
     "    cmpl $0, 4(%esp)\n"
     "    je 1f\n"
     "    cmpb $0, _frontBufferWatch+1\n"

@@ -11,7 +11,7 @@ asm("    .text\n"
     "    movl 4(%esp), %eax\n"
     "    movl %eax, _lfbColourOrder\n"
     "    jmp *runtimeSlot_grLfbWriteColorFormat\n"
-    EXPORT_HEADER(grLfbWriteColorSwizzle, 8)
+    EXPORT_HEADER_LONG(grLfbWriteColorSwizzle, 8)
     "    movl 4(%esp), %eax\n"
     "    movl %eax, _lfbColourOrder+4\n"
     "    movl 8(%esp), %eax\n"
